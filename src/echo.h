@@ -1,0 +1,37 @@
+#ifndef RECECHO_ECHO_H
+#define RECECHO_ECHO_H
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "cls.h"
+#include "input_buffer.h"
+
+// Process-wide stop flag: the echo loop runs while it is zero. Nothing in
+// the program sets it.
+extern std::int32_t II;
+
+// Why the echo loop stopped.
+enum class stop {
+  flag,          // II was set
+  end,           // only white space was left
+  malformed,     // a record could not be read; what says why and where
+  input_error,   // reading standard input failed
+  output_error,  // writing standard output failed
+};
+
+struct outcome {
+  stop why;
+  std::string what;
+};
+
+// Reads records from in (whose buffer is buf) into ss and writes each back
+// to out on a line of its own; every read, the last failed one included, is
+// followed by its echo.
+outcome echo(std::istream& in, input_buffer& buf, std::ostream& out, cls& ss);
+
+// A byte as a diagnostic shows it: 'x', or '\xNN' when it is not printable.
+std::string quote(int byte);
+
+#endif

@@ -1,0 +1,36 @@
+#ifndef RECECHO_OUTPUT_BUFFER_H
+#define RECECHO_OUTPUT_BUFFER_H
+
+#include <cstddef>
+#include <functional>
+#include <streambuf>
+#include <vector>
+
+#include "platform.h"
+
+// Output stream buffer over a sink of bytes. Nothing is written until the
+// buffer fills or is flushed; a failed write is kept, and every write after
+// it fails too, so the stream goes bad and stays bad.
+class output_buffer : public std::streambuf {
+ public:
+  using sink = std::function<io_result(const char*, std::size_t)>;
+
+  explicit output_buffer(sink write, std::size_t size = 1 << 16);
+
+  // errno value of the failed write, 0 if none failed.
+  int error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type ch) override;
+  int sync() override;
+
+ private:
+  bool drain();
+
+  sink write_;
+  std::vector<char> buf_;
+  int error_ = 0;
+  bool failed_ = false;
+};
+
+#endif

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "input_buffer.h"
+#include "memory_io.h"
+#include "output_buffer.h"
+
+namespace {
+
+std::string drain(input_buffer& b) {
+  std::istream in(&b);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(InputBuffer, HandsOutEveryByteAcrossRefills) {
+  std::string bytes;
+  for (int k = 0; k < 1000; ++k) bytes += static_cast<char>(k * 7);
+  input_buffer b(memory_source(bytes, 13), nullptr, 64);
+  EXPECT_EQ(drain(b), bytes);
+  EXPECT_EQ(b.position(), 1000);
+  EXPECT_EQ(b.error(), 0);
+}
+
+TEST(InputBuffer, CountsLines) {
+  input_buffer b(memory_source("a\nb\n\nc", 2), nullptr, 3);
+  std::istream in(&b);
+  EXPECT_EQ(b.line(), 1);
+  in.ignore(2);  // "a\n"
+  EXPECT_EQ(b.line(), 2);
+  in.ignore(3);  // "b\n\n"
+  EXPECT_EQ(b.line(), 4);
+  in.ignore(5);  // "c" and the end
+  EXPECT_EQ(b.line(), 4);
+}
+
+TEST(InputBuffer, AtTheEndALastLineEndStartsNoLine) {
+  input_buffer b(memory_source("a\nb\n"));
+  drain(b);
+  EXPECT_EQ(b.line(), 2);
+}
+
+TEST(InputBuffer, SkipsSpaceAndTellsTheEnd) {
+  input_buffer b(memory_source(" \t\r\n\v\fx  \n", 3), nullptr, 4);
+  EXPECT_TRUE(b.skip_space());
+  EXPECT_EQ(b.sgetc(), 'x');
+  EXPECT_EQ(b.position(), 6);
+  EXPECT_EQ(b.last_graph(), 6);
+  b.sbumpc();
+  EXPECT_FALSE(b.skip_space());
+  EXPECT_EQ(b.last_graph(), 6);
+}
+
+TEST(InputBuffer, TheEndIsFinal) {
+  memory_source src("x");
+  input_buffer b(src);
+  drain(b);
+  const int reads = *src.reads;
+  EXPECT_EQ(b.sgetc(), std::char_traits<char>::eof());
+  EXPECT_EQ(*src.reads, reads);  // a terminal would wait for a second end
+}
+
+TEST(InputBuffer, KeepsTheReadError) {
+  input_buffer b(memory_source("ab", 1 << 16, EIO));
+  EXPECT_EQ(drain(b), "ab");
+  EXPECT_EQ(b.error(), EIO);
+}
+
+TEST(InputBuffer, FlushesItsTieOnlyBeforeReading) {
+  memory_sink sink;
+  output_buffer ob(sink);
+  std::ostream out(&ob);
+  memory_source src("ab", 1);
+  input_buffer b(src, &out);
+  out << "one";
+  EXPECT_EQ(b.sbumpc(), 'a');  // refills: the output goes out first
+  EXPECT_EQ(*sink.text, "one");
+  out << "two";
+  EXPECT_EQ(b.sbumpc(), 'b');
+  EXPECT_EQ(*sink.text, "onetwo");
+}
+
+TEST(InputBuffer, StopsReadingOnceTheTieHasFailed) {
+  memory_sink sink;
+  sink.limit = 0;
+  output_buffer ob(sink);
+  std::ostream out(&ob);
+  memory_source src("ab");
+  input_buffer b(src, &out);
+  out << "x";
+  EXPECT_EQ(b.sgetc(), std::char_traits<char>::eof());
+  EXPECT_EQ(*src.reads, 0);
+  EXPECT_TRUE(out.bad());
+}
+
+TEST(OutputBuffer, WritesOnlyWhenFullOrFlushed) {
+  memory_sink sink;
+  output_buffer ob(sink, 8);
+  std::ostream out(&ob);
+  out << "1234567";
+  EXPECT_EQ(*sink.text, "");
+  out << "89";
+  EXPECT_EQ(*sink.text, "12345678");
+  out.flush();
+  EXPECT_EQ(*sink.text, "123456789");
+}
+
+TEST(OutputBuffer, FinishesShortWrites) {
+  memory_sink sink;
+  sink.chunk = 3;
+  output_buffer ob(sink, 64);
+  std::ostream out(&ob);
+  out << std::string(50, 'z') << std::flush;
+  EXPECT_EQ(*sink.text, std::string(50, 'z'));
+  EXPECT_TRUE(out.good());
+}
+
+TEST(OutputBuffer, AFailedWriteStaysFailed) {
+  memory_sink sink;
+  sink.limit = 5;
+  output_buffer ob(sink, 4);
+  std::ostream out(&ob);
+  out << "abcdefgh" << std::flush;
+  EXPECT_TRUE(out.bad());
+  EXPECT_EQ(ob.error(), ENOSPC);
+  out.clear();
+  sink.text->clear();  // even with room again, nothing more goes out
+  out << "more" << std::flush;
+  EXPECT_TRUE(out.bad());
+  EXPECT_EQ(*sink.text, "");
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "echo.h"
+
+#include <gtest/gtest.h>
+
+#include <istream>
+#include <sstream>
+#include <string>
+
+#include "memory_io.h"
+
+namespace {
+
+struct echo_case {
+  std::string input;
+  std::string output;  // what the loop writes, starting from (' ', 0)
+  stop why;
+  std::string what;
+};
+
+void PrintTo(const echo_case& k, std::ostream* os) {
+  *os << testing::PrintToString(k.input);
+}
+
+class Echo : public testing::TestWithParam<echo_case> {};
+
+// Small refills, so records and white space cross buffer boundaries.
+TEST_P(Echo, EchoesEachReadAndSaysWhyItStopped) {
+  const echo_case& k = GetParam();
+  for (std::size_t chunk :
+       {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+    input_buffer buf(memory_source(k.input, chunk), nullptr, 4);
+    std::istream in(&buf);
+    std::ostringstream out;
+    cls ss(' ', 0);
+    const outcome o = echo(in, buf, out, ss);
+    EXPECT_EQ(out.str(), k.output) << "chunk " << chunk;
+    EXPECT_EQ(o.why, k.why) << "chunk " << chunk;
+    EXPECT_EQ(o.what, k.what) << "chunk " << chunk;
+  }
+}
+
+const echo_case echo_cases[] = {
+    {"", "   0\n", stop::end, ""},
+    {" \n\t\r\n", "   0\n", stop::end, ""},
+    {"b 5", "b  5\nb  5\n", stop::end, ""},
+    {"b 5 d 6\n", "b  5\nd  6\nd  6\n", stop::end, ""},
+    {"b\n5\n", "b  5\nb  5\n", stop::end, ""},
+    {"12 34", "1  2\n3  4\n3  4\n", stop::end, ""},
+    {"a 1\r\nb 2\r\n", "a  1\nb  2\nb  2\n", stop::end, ""},
+    {"x y", "x  0\n", stop::malformed,
+     "line 1: expected a number after 'x', found 'y'"},
+    {"a 1\n\nb\n-z", "a  1\nb  0\n", stop::malformed,
+     "line 4: expected a number after 'b', found 'z'"},
+    {std::string("a 1\n\xff\0", 6), "a  1\n\xff  0\n", stop::malformed,
+     "line 2: expected a number after '\\xff', found '\\x00'"},
+    {"a 99999999999", "a  2147483647\n", stop::malformed,
+     "line 1: number after 'a' is out of range"},
+    {"a 1\nz -2147483649\n", "a  1\nz  -2147483648\n", stop::malformed,
+     "line 2: number after 'z' is out of range"},
+    {"a 5\nb\n", "a  5\nb  5\n", stop::malformed,
+     "line 2: input ended after 'b', before its number"},
+    {"a 5 b -", "a  5\nb  0\n", stop::malformed,
+     "line 1: input ended after 'b', before its number"},
+    // The number left from the last record is the bound itself.
+    {"a 2147483647\nb", "a  2147483647\nb  2147483647\n", stop::malformed,
+     "line 2: input ended after 'b', before its number"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Echo, testing::ValuesIn(echo_cases));
+
+TEST(Echo, ReportsAReadError) {
+  input_buffer buf(memory_source("a 1 b", 1 << 16, EIO));
+  std::istream in(&buf);
+  std::ostringstream out;
+  cls ss(' ', 0);
+  const outcome o = echo(in, buf, out, ss);
+  EXPECT_EQ(o.why, stop::input_error);
+  EXPECT_EQ(out.str(), "a  1\nb  1\n");
+}
+
+TEST(Echo, StopsWhenOutputFails) {
+  input_buffer buf(memory_source("a 1 b 2 c 3"));
+  std::istream in(&buf);
+  std::ostringstream out;
+  out.setstate(std::ios_base::badbit);
+  cls ss(' ', 0);
+  EXPECT_EQ(echo(in, buf, out, ss).why, stop::output_error);
+  EXPECT_EQ(buf.position(), 3);  // one record read, no more
+}
+
+TEST(Echo, TestsTheFlagBeforeEveryRead) {
+  input_buffer buf(memory_source("a 1"));
+  std::istream in(&buf);
+  std::ostringstream out;
+  cls ss(' ', 0);
+  II = 1;
+  const outcome o = echo(in, buf, out, ss);
+  II = 0;
+  EXPECT_EQ(o.why, stop::flag);
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST(Quote, ShowsUnprintableBytesInHex) {
+  EXPECT_EQ(quote('y'), "'y'");
+  EXPECT_EQ(quote('\''), "'\\x27'");
+  EXPECT_EQ(quote(' '), "'\\x20'");
+  EXPECT_EQ(quote('\x7f'), "'\\x7f'");
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cls.h"
+#include "memory_io.h"
+
+namespace {
+
+std::string text(cls& r) {
+  std::ostringstream out;
+  out << r;
+  return out.str();
+}
+
+std::string state(const std::ios& s) {
+  if (s.good()) return "good";
+  std::string t;
+  if (s.bad()) t += "bad ";
+  if (s.fail() && !s.bad()) t += "fail ";
+  if (s.eof()) t += "eof ";
+  t.pop_back();
+  return t;
+}
+
+std::string rest(std::istream& in) {
+  return {std::istreambuf_iterator<char>(in.rdbuf()), {}};
+}
+
+TEST(Writer, TextForms) {
+  struct row {
+    signed char c;
+    std::int32_t i;
+    std::string text;
+  };
+  const std::vector<row> rows = {
+      {'a', 10, "a  10"},
+      {' ', 0, "   0"},
+      {'x', -7, "x  -7"},
+      {'7', 3, "7  3"},
+      {'m', INT32_MIN, "m  -2147483648"},
+      {'M', INT32_MAX, "M  2147483647"},
+      {'\0', 1, std::string("\0  1", 4)},
+      {static_cast<signed char>(0xe9), 2, "\xe9  2"},
+  };
+  for (const row& r : rows) {
+    cls rec(r.c, r.i);
+    EXPECT_EQ(text(rec), r.text);
+  }
+}
+
+TEST(Writer, AddsNoLineEndAndChains) {
+  cls s('a', 10);
+  cls ss(' ', 0);
+  std::ostringstream out;
+  out << s << ss;
+  EXPECT_EQ(out.str(), "a  10   0");
+  EXPECT_TRUE(out.good());
+}
+
+TEST(Writer, FollowsTheStreamsOwnFormatting) {
+  cls r('a', 10);
+  std::ostringstream hex;
+  hex << std::hex << r;
+  EXPECT_EQ(hex.str(), "a  a");
+  std::ostringstream pos;
+  pos << std::showpos << r;
+  EXPECT_EQ(pos.str(), "a  +10");
+  std::ostringstream wide;
+  wide.width(3);
+  wide << r;
+  EXPECT_EQ(wide.str(), "  a  10");
+}
+
+TEST(Writer, FailedStreamWritesNothing) {
+  cls r('a', 10);
+  std::ostringstream out;
+  out.setstate(std::ios_base::failbit);
+  out << r;
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST(Record, OtherConstructorTakesTheFirstCharacter) {
+  cls word("xyz", 3);
+  EXPECT_EQ(text(word), "x  3");
+  cls empty("", 4);
+  EXPECT_EQ(text(empty), std::string("\0  4", 4));
+  cls null(static_cast<const char*>(nullptr), 5);
+  EXPECT_EQ(text(null), std::string("\0  5", 4));
+}
+
+TEST(Record, CallOperatorReturnsTheRecord) {
+  cls r('a', 1);
+  EXPECT_EQ(&r(), &r);
+}
+
+// One read from input into ('q', 42): the record's text, the stream's
+// state and what is left unread.
+struct read_case {
+  std::string input;
+  std::string text;
+  std::string state;
+  std::string left;
+};
+
+class Reader : public testing::TestWithParam<read_case> {};
+
+TEST_P(Reader, ReadsLikeFormattedExtraction) {
+  const read_case& k = GetParam();
+  cls r('q', 42);
+  std::istringstream in(k.input);
+  in >> r;
+  EXPECT_EQ(text(r), k.text);
+  EXPECT_EQ(state(in), k.state);
+  in.clear();
+  EXPECT_EQ(rest(in), k.left);
+}
+
+const read_case read_cases[] = {
+    // Records.
+    {"b 5\n", "b  5", "good", "\n"},
+    {"b5", "b  5", "eof", ""},
+    {" \t\n\v\f\r b \n 5 x", "b  5", "good", " x"},
+    {"-7", "-  7", "eof", ""},
+    {"7-3", "7  -3", "eof", ""},
+    {"++3 ", "+  3", "good", " "},
+    {"a 007", "a  7", "eof", ""},
+    {"a 0x1", "a  0", "good", "x1"},
+    {"a 1.5", "a  1", "good", ".5"},
+    {"a 12b", "a  12", "good", "b"},
+    {std::string("\0 5", 3), std::string("\0  5", 4), "eof", ""},
+    {"\xff 5", "\xff  5", "eof", ""},
+    {"a 2147483647", "a  2147483647", "eof", ""},
+    {"a -2147483648 ", "a  -2147483648", "good", " "},
+    // Ends before a character: nothing changes.
+    {"", "q  42", "fail eof", ""},
+    {" \n\t\r", "q  42", "fail eof", ""},
+    // Ends after the character: only the character changes.
+    {"b", "b  42", "fail eof", ""},
+    {"b \n ", "b  42", "fail eof", ""},
+    {"   0", "0  42", "fail eof", ""},
+    // Not a number after the character: 0, and the byte stays.
+    {"x y", "x  0", "fail", "y"},
+    {"a -x", "a  0", "fail", "x"},
+    {"a - 1", "a  0", "fail", " 1"},
+    {"a +", "a  0", "fail eof", ""},
+    {"a ,1", "a  0", "fail", ",1"},
+    // Out of range: the bound, and the digits are used up.
+    {"a 2147483648", "a  2147483647", "fail eof", ""},
+    {"a -2147483649 ", "a  -2147483648", "fail", " "},
+    {"a 99999999999999999999999x", "a  2147483647", "fail", "x"},
+    {"a -99999999999999999999999", "a  -2147483648", "fail eof", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Reader, testing::ValuesIn(read_cases));
+
+TEST(Reader, TwoReadsFromOneStream) {
+  cls r('q', 0);
+  std::istringstream in("12 34");
+  in >> r;
+  EXPECT_EQ(text(r), "1  2");
+  in >> r;
+  EXPECT_EQ(text(r), "3  4");
+  EXPECT_EQ(state(in), "eof");
+}
+
+TEST(Reader, ReadAfterTheEndChangesNothing) {
+  cls r('q', 0);
+  std::istringstream in("b 5");
+  in >> r;
+  EXPECT_EQ(state(in), "eof");
+  in >> r;
+  EXPECT_EQ(text(r), "b  5");
+  EXPECT_EQ(state(in), "fail eof");
+}
+
+TEST(Reader, FailedStreamReadsNothing) {
+  cls r('q', 0);
+  std::istringstream in("b 5");
+  in.setstate(std::ios_base::failbit);
+  in >> r;
+  EXPECT_EQ(text(r), "q  0");
+  in.clear();
+  EXPECT_EQ(rest(in), "b 5");
+}
+
+TEST(Reader, TextOfASpaceRecordReadsDifferently) {
+  cls space(' ', 0);
+  std::istringstream in(text(space) + " 9");
+  cls r('q', 1);
+  in >> r;
+  EXPECT_EQ(text(r), "0  9");
+}
+
+TEST(Reader, FollowsTheStreamsOwnFormatting) {
+  cls r('q', 0);
+  std::istringstream hex("a ff");
+  hex >> std::hex >> r;
+  EXPECT_EQ(text(r), "a  255");
+  std::istringstream any("a 0x10");
+  any.unsetf(std::ios_base::basefield);
+  any >> r;
+  EXPECT_EQ(text(r), "a  16");
+  std::istringstream raw(" a5");
+  raw >> std::noskipws >> r;
+  EXPECT_EQ(text(r), "   0");
+  EXPECT_EQ(state(raw), "fail");
+}
+
+TEST(Reader, FlushesTheTiedStreamFirst) {
+  std::ostringstream out;
+  std::istringstream in("b 5");
+  in.tie(&out);
+  out << "prompt";
+  cls r('q', 0);
+  in >> r;
+  EXPECT_EQ(out.str(), "prompt");
+  EXPECT_EQ(text(r), "b  5");
+}
+
+// Differential check: the record's reader against the standard extraction of
+// a character and then a 32-bit integer, on generated inputs.
+std::string generate(std::uint32_t& seed) {
+  static const std::vector<std::string> atoms = {
+      "+",
+      "-",
+      "0",
+      "7",
+      "42",
+      "000",
+      "2147483647",
+      "2147483648",
+      "-2147483648",
+      "-2147483649",
+      "4294967296",
+      "9223372036854775807",
+      "9223372036854775808",
+      "18446744073709551616",
+      "123456789012345678901234567890",
+      " ",
+      "  ",
+      "\t",
+      "\n",
+      "\v",
+      "\f",
+      "\r",
+      "\r\n",
+      std::string(1, '\0'),
+      "\x80",
+      "\xff",
+      "\xa0",
+      "a",
+      "x",
+      "Z",
+      ".",
+      ",",
+      "e",
+      "0x",
+      "1e5"};
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;  // fixed, the same everywhere
+    return seed >> 8;
+  };
+  std::string s;
+  const std::uint32_t n = next() % 14;
+  for (std::uint32_t k = 0; k < n; ++k) s += atoms[next() % atoms.size()];
+  return s;
+}
+
+template <typename Make>
+void compare_on_generated(Make make) {
+  std::uint32_t seed = 20261220;
+  for (int n = 0; n < 20000; ++n) {
+    const std::string input = generate(seed);
+    auto mine = make(input);
+    auto theirs = make(input);
+    std::istream a(mine.get());
+    std::istream b(theirs.get());
+    cls r('q', 42);
+    signed char c = 'q';
+    std::int32_t i = 42;
+    for (int step = 0; step < 64; ++step) {
+      a >> r;
+      b >> c >> i;
+      std::ostringstream expected;
+      expected << c << "  " << i;
+      ASSERT_EQ(text(r), expected.str())
+          << "input: " << testing::PrintToString(input);
+      ASSERT_EQ(a.rdstate(), b.rdstate())
+          << "input: " << testing::PrintToString(input);
+      if (!a) break;
+    }
+    a.clear();
+    b.clear();
+    ASSERT_EQ(rest(a), rest(b)) << "input: " << testing::PrintToString(input);
+  }
+}
+
+TEST(ReaderDifferential, StringStream) {
+  compare_on_generated(
+      [](const std::string& s) { return std::make_unique<std::stringbuf>(s); });
+}
+
+TEST(ReaderDifferential, OneByteBuffer) {
+  compare_on_generated(
+      [](const std::string& s) { return std::make_unique<byte_buffer>(s); });
+}
+
+}  // namespace
