@@ -1,0 +1,369 @@
+#!/usr/bin/env python3
+"""The program as a process: bytes in, exact bytes out, exit status, stderr.
+
+Usage: process_test.py GROUP --program PATH [--emulator CMD] [--windows]
+GROUP is cases, faults or interactive. With --windows the program is the
+Windows build: its standard input is in text mode (CR LF reads as LF, Ctrl-Z
+ends it) and every line it writes ends in CR LF.
+"""
+
+import argparse
+import os
+import pty
+import random
+import resource
+import select
+import signal
+import subprocess
+import sys
+import termios
+import time
+import unittest
+
+ARGS = None
+WS = b" \t\n\v\f\r"
+HEAD = b"abc\na  10   0\n"
+
+
+def command():
+    return ARGS.emulator + [ARGS.program]
+
+
+def text_mode(data):
+    """What the Windows build reads of data."""
+    return data.split(b"\x1a", 1)[0].replace(b"\r\n", b"\n")
+
+
+def quote(b):
+    if 0x20 < b < 0x7F and b not in b"'\\":
+        return "'%c'" % b
+    return "'\\x%02x'" % b
+
+
+def model(data):
+    """What the program must do with data: (stdout, status, stderr)."""
+    if ARGS.windows:
+        data = text_mode(data)
+    out = [HEAD]
+    c, i = 0x20, 0
+    pos, n = 0, len(data)
+
+    def echo():
+        out.append(bytes([c]) + b"  " + str(i).encode() + b"\n")
+
+    def line():
+        if pos >= n:
+            return 1 + data.count(b"\n") - (1 if data.endswith(b"\n") else 0)
+        return 1 + data.count(b"\n", 0, pos)
+
+    def skip(p):
+        while p < n and data[p] in WS:
+            p += 1
+        return p
+
+    def malformed(what):
+        echo()
+        msg = "rececho: line %d: %s\n" % (line(), what)
+        return b"".join(out), 1, msg.encode()
+
+    while True:
+        pos = skip(pos)
+        if pos == n:
+            echo()
+            return b"".join(out), 0, b""
+        c = data[pos]
+        pos = skip(pos + 1)
+        if pos == n:
+            return malformed("input ended after %s, before its number" % quote(c))
+        start = pos
+        if data[pos] in b"+-":
+            pos += 1
+        digits = pos
+        while pos < n and 0x30 <= data[pos] <= 0x39:
+            pos += 1
+        if pos == digits:
+            i = 0
+            if pos == n:
+                return malformed("input ended after %s, before its number" % quote(c))
+            return malformed("expected a number after %s, found %s" % (quote(c), quote(data[pos])))
+        value = int(data[start:pos])
+        if not -(2**31) <= value < 2**31:
+            i = 2**31 - 1 if value > 0 else -(2**31)
+            return malformed("number after %s is out of range" % quote(c))
+        i = value
+        echo()
+
+
+def on_screen(data):
+    """Bytes as they come from the program's standard output."""
+    return data.replace(b"\n", b"\r\n") if ARGS.windows else data
+
+
+class Run:
+    def __init__(self, status, stdout, stderr, maxrss=0):
+        self.status, self.stdout, self.stderr, self.maxrss = status, stdout, stderr, maxrss
+
+
+def run(data=b"", stdin=subprocess.PIPE, stdout=subprocess.PIPE, wrap=(), timeout=120):
+    cmd = list(wrap) + command()
+    p = subprocess.Popen(cmd, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
+    try:
+        o, e = p.communicate(data if stdin == subprocess.PIPE else None, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.communicate()
+        raise AssertionError("no end within %d s" % timeout)
+    return Run(p.returncode, o, e)
+
+
+def run_measured(path):
+    """Runs the program on the file at path, output thrown away; with the
+    peak resident size the system accounted to it."""
+    with open(path, "rb") as src, open(os.devnull, "wb") as sink:
+        p = subprocess.Popen(command(), stdin=src, stdout=sink, stderr=subprocess.PIPE)
+        err = p.stderr.read()
+        _, status, usage = os.wait4(p.pid, 0)
+        p.returncode = os.waitstatus_to_exitcode(status)
+    return Run(p.returncode, b"", err, usage.ru_maxrss)
+
+
+class Cases(unittest.TestCase):
+    CASES = [
+        # (name, input, stdout, status, stderr); stdout None: as the model says
+        ("empty", b"", HEAD + b"   0\n", 0, b""),
+        ("one record", b"b 5\n", HEAD + b"b  5\nb  5\n", 0, b""),
+        ("records on a line", b"b 5 d 6\n", HEAD + b"b  5\nd  6\nd  6\n", 0, b""),
+        ("record across lines", b"b\n5\n", HEAD + b"b  5\nb  5\n", 0, b""),
+        ("digit as character", b"12 34", HEAD + b"1  2\n3  4\n3  4\n", 0, b""),
+        ("sign as character", b"-7 +-3", HEAD + b"-  7\n+  -3\n+  -3\n", 0, b""),
+        ("no line end at the end", b"a 1\nb 2", HEAD + b"a  1\nb  2\nb  2\n", 0, b""),
+        ("crlf", b"a 1\r\nb 2\r\n", HEAD + b"a  1\nb  2\nb  2\n", 0, b""),
+        ("bounds", b"a -2147483648 b 2147483647",
+         HEAD + b"a  -2147483648\nb  2147483647\nb  2147483647\n", 0, b""),
+        ("nul and 8-bit bytes", b"\x00 1\n\xff 2\n\xe9-3",
+         HEAD + b"\x00  1\n\xff  2\n\xe9  -3\n\xe9  -3\n", 0, b""),
+        ("letter for a number", b"x y", HEAD + b"x  0\n", 1,
+         b"rececho: line 1: expected a number after 'x', found 'y'\n"),
+        ("sign without digits", b"a 1\n\nb -?\n", HEAD + b"a  1\nb  0\n", 1,
+         b"rececho: line 3: expected a number after 'b', found '?'\n"),
+        ("out of range", b"a 99999999999", HEAD + b"a  2147483647\n", 1,
+         b"rececho: line 1: number after 'a' is out of range\n"),
+        ("below range", b"z 1\nz -2147483649\n", HEAD + b"z  1\nz  -2147483648\n", 1,
+         b"rececho: line 2: number after 'z' is out of range\n"),
+        ("ends after the character", b"a 5\nb\n", HEAD + b"a  5\nb  5\n", 1,
+         b"rececho: line 2: input ended after 'b', before its number\n"),
+    ]
+
+    def check(self, data, stdout, status, stderr):
+        r = run(data)
+        self.assertEqual(r.stdout, on_screen(stdout))
+        self.assertEqual(r.status, status)
+        self.assertEqual(r.stderr, stderr)
+
+    def test_table(self):
+        for name, data, stdout, status, stderr in self.CASES:
+            with self.subTest(name):
+                self.assertEqual(model(data), (stdout, status, stderr))  # the model agrees
+                self.check(data, stdout, status, stderr)
+
+    def test_many_records(self):
+        rnd = random.Random(7)
+        recs = []
+        for _ in range(200000):
+            c = rnd.choice(b"abcxyzABC0123456789+-.,;#")
+            recs.append(bytes([c]) + rnd.choice([b" ", b"", b"\t", b"\n "]) +
+                        str(rnd.randint(-(2**31), 2**31 - 1)).encode() +
+                        rnd.choice([b"\n", b" ", b"\r\n"]))
+        data = b"".join(recs)
+        self.check(data, *model(data))
+
+    @unittest.skipUnless(ARGS and ARGS.windows, "text mode is the Windows build's")
+    def test_ctrl_z_ends_the_input(self):
+        self.check(b"a 1\r\n\x1ab 2\r\n", HEAD + b"a  1\na  1\n", 0, b"")
+
+
+class Faults(unittest.TestCase):
+    def test_full_disk_at_the_first_line(self):
+        with open("/dev/full", "wb") as full:
+            r = run(b"a 1\n", stdout=full)
+        self.assertEqual(r.status, 2)
+        self.assertEqual(r.stderr, b"rececho: write error: No space left on device\n")
+
+    def test_full_disk_stops_the_reading(self):
+        # The input is far larger than a pipe holds: the program must give up
+        # on its first failed write, not read it all.
+        data = b"a 1\n" * (8 << 20)
+        with open("/dev/full", "wb") as full:
+            r = run(data, stdout=full)
+        self.assertEqual(r.status, 2)
+        self.assertEqual(r.stderr, b"rececho: write error: No space left on device\n")
+
+    @unittest.skipIf(ARGS and ARGS.windows, "a file size limit is the host's")
+    def test_write_fails_in_the_middle(self):
+        # A file size limit makes the disk full after 1 MB of output.
+        import tempfile
+        def limit():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20))
+        data = b"a 123456\n" * 500000
+        with tempfile.TemporaryFile() as f:
+            p = subprocess.run(command(), input=data, stdout=f, stderr=subprocess.PIPE,
+                               preexec_fn=limit, timeout=120)
+            size = f.seek(0, os.SEEK_END)
+            f.seek(0)
+            head = f.read(len(HEAD) + 10 * 1000)
+        self.assertEqual(p.returncode, 2)
+        self.assertEqual(p.stderr, b"rececho: write error: File too large\n")
+        self.assertEqual(size, 1 << 20)
+        self.assertEqual(head, HEAD + b"a  123456\n" * 1000)
+
+    def test_closed_standard_output(self):
+        r = run(b"a 1\n", wrap=["sh", "-c", 'exec "$@" >&-', "sh"], stdout=None)
+        self.assertEqual(r.status, 2)
+        self.assertEqual(r.stderr, b"rececho: write error: Bad file descriptor\n")
+
+    def test_closed_standard_input(self):
+        r = run(wrap=["sh", "-c", 'exec "$@" <&-', "sh"], stdin=None)
+        self.assertEqual(r.status, 2)
+        self.assertEqual(r.stdout, on_screen(HEAD + b"   0\n"))
+        self.assertEqual(r.stderr, b"rececho: read error: Bad file descriptor\n")
+
+    @unittest.skipIf(ARGS and ARGS.windows, "a broken pipe is a signal on the host only")
+    def test_broken_pipe_ends_the_process(self):
+        p = subprocess.Popen(command(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        p.stdout.close()
+        try:
+            p.stdin.write(b"a 1\n" * (1 << 20))
+        except BrokenPipeError:
+            pass
+        p.stdin.close()
+        p.wait(timeout=60)
+        self.assertEqual(p.returncode, -signal.SIGPIPE)
+
+    def test_random_bytes(self):
+        for seed in (1, 2, 3):
+            with self.subTest(seed=seed):
+                rnd = random.Random(seed)
+                # Bytes weighted towards what a record is made of, so that
+                # reads go on long enough to matter.
+                alphabet = b"0123456789" * 6 + b"  \t\n\r+-" * 4 + bytes(range(256))
+                data = bytes(rnd.choice(alphabet) for _ in range(1 << 20))
+                r = run(data)
+                self.assertIn(r.status, (0, 1))
+                self.assertEqual((r.stdout, r.status, r.stderr),
+                                 (on_screen(model(data)[0]),) + model(data)[1:])
+
+    def test_long_inputs_keep_memory_flat(self):
+        import tempfile
+        with tempfile.TemporaryDirectory() as d:
+            small, space, digits = (os.path.join(d, n) for n in ("small", "space", "digits"))
+            with open(small, "wb") as f:
+                f.write(b"a 1\n")
+            with open(space, "wb") as f:
+                chunk = (b" \t\n" * 350000)[: 1 << 20]
+                for _ in range(100):
+                    f.write(chunk)
+                f.write(b"a 1\n")
+            with open(digits, "wb") as f:
+                f.write(b"a " + b"7" * (10 << 20) + b"\n")
+            base = run_measured(small)
+            self.assertEqual(base.status, 0)
+            r = run_measured(space)
+            self.assertEqual((r.status, r.stderr), (0, b""))
+            self.assertLess(r.maxrss, base.maxrss + 4096)  # kilobytes
+            r = run_measured(digits)
+            self.assertEqual((r.status, r.stderr),
+                             (1, b"rececho: line 1: number after 'a' is out of range\n"))
+            self.assertLess(r.maxrss, base.maxrss + 4096)
+
+
+class Reader:
+    """Reads a process's output with a deadline, as a person waits for it."""
+
+    def __init__(self, fd):
+        self.fd, self.seen = fd, b""
+
+    def expect(self, want, timeout=10):
+        deadline = time.monotonic() + timeout
+        while want not in self.seen:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.fd], [], [], left)[0]:
+                raise AssertionError("waited for %r, saw %r" % (want, self.seen))
+            try:
+                chunk = os.read(self.fd, 4096)
+            except OSError:  # a pty reports its end as an error
+                chunk = b""
+            if not chunk:
+                raise AssertionError("output ended; waited for %r, saw %r" % (want, self.seen))
+            self.seen += chunk
+        self.seen = self.seen[self.seen.index(want) + len(want):]
+
+    def nothing_more(self, wait=0.3):
+        if select.select([self.fd], [], [], wait)[0]:
+            extra = os.read(self.fd, 4096)
+            if extra:
+                raise AssertionError("unexpected output %r" % extra)
+
+
+@unittest.skipIf(ARGS and ARGS.windows, "a person at the host's pipes and terminals")
+class Interactive(unittest.TestCase):
+    def session(self, send, out, eol):
+        out.expect(b"abc" + eol + b"a  10   0" + eol)
+        out.nothing_more()
+        send(b"b 5\n")
+        out.expect(b"b  5" + eol)
+        send(b"a 1 c\n")
+        out.expect(b"a  1" + eol)
+        out.nothing_more()  # c still waits for its number
+        send(b"7\n")
+        out.expect(b"c  7" + eol)
+
+    def test_through_pipes(self):
+        p = subprocess.Popen(command(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        out = Reader(p.stdout.fileno())
+
+        def send(b):
+            p.stdin.write(b)
+            p.stdin.flush()
+
+        self.session(send, out, b"\n")
+        p.stdin.close()
+        out.expect(b"c  7\n")
+        self.assertEqual(p.wait(timeout=10), 0)
+
+    def test_at_a_terminal(self):
+        master, slave = pty.openpty()
+        attrs = termios.tcgetattr(slave)
+        attrs[3] &= ~termios.ECHO  # what is typed is not what is checked
+        termios.tcsetattr(slave, termios.TCSANOW, attrs)
+        p = subprocess.Popen(command(), stdin=slave, stdout=slave, stderr=slave,
+                             start_new_session=True)
+        os.close(slave)
+        out = Reader(master)
+        self.session(lambda b: os.write(master, b), out, b"\r\n")
+        os.write(master, b"\x04")  # Ctrl-D at the start of a line ends the input
+        out.expect(b"c  7\r\n")
+        self.assertEqual(p.wait(timeout=10), 0)
+        os.close(master)
+
+
+def main():
+    global ARGS
+    ap = argparse.ArgumentParser()
+    ap.add_argument("group", choices=["cases", "faults", "interactive"])
+    ap.add_argument("--program", required=True)
+    ap.add_argument("--emulator", default="")
+    ap.add_argument("--windows", action="store_true")
+    ap.add_argument("-v", action="store_true")
+    ARGS = ap.parse_args()
+    ARGS.emulator = [a for a in ARGS.emulator.split(";") if a]
+    group = {"cases": Cases, "faults": Faults, "interactive": Interactive}[ARGS.group]
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(group)
+    result = unittest.TextTestRunner(verbosity=2 if ARGS.v else 1).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()
