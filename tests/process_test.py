@@ -158,7 +158,7 @@ class Cases(unittest.TestCase):
         r = run(data)
         self.assertEqual(r.stdout, on_screen(stdout))
         self.assertEqual(r.status, status)
-        self.assertEqual(r.stderr, stderr)
+        self.assertEqual(r.stderr, on_screen(stderr))
 
     def test_table(self):
         for name, data, stdout, status, stderr in self.CASES:
@@ -177,17 +177,26 @@ class Cases(unittest.TestCase):
         data = b"".join(recs)
         self.check(data, *model(data))
 
-    @unittest.skipUnless(ARGS and ARGS.windows, "text mode is the Windows build's")
     def test_ctrl_z_ends_the_input(self):
+        if not ARGS.windows:
+            self.skipTest("text mode is the Windows build's")
         self.check(b"a 1\r\n\x1ab 2\r\n", HEAD + b"a  1\na  1\n", 0, b"")
 
 
 class Faults(unittest.TestCase):
+    def assert_system_error(self, stderr, prefix, host_message):
+        """One line: prefix and the system's message, which on the host is
+        host_message; the Windows C runtime words some of its own way."""
+        if ARGS.windows:
+            self.assertRegex(stderr, b"^" + prefix + b"[^\r\n]+\r\n$")
+        else:
+            self.assertEqual(stderr, prefix + host_message + b"\n")
+
     def test_full_disk_at_the_first_line(self):
         with open("/dev/full", "wb") as full:
             r = run(b"a 1\n", stdout=full)
         self.assertEqual(r.status, 2)
-        self.assertEqual(r.stderr, b"rececho: write error: No space left on device\n")
+        self.assertEqual(r.stderr, on_screen(b"rececho: write error: No space left on device\n"))
 
     def test_full_disk_stops_the_reading(self):
         # The input is far larger than a pipe holds: the program must give up
@@ -196,10 +205,11 @@ class Faults(unittest.TestCase):
         with open("/dev/full", "wb") as full:
             r = run(data, stdout=full)
         self.assertEqual(r.status, 2)
-        self.assertEqual(r.stderr, b"rececho: write error: No space left on device\n")
+        self.assertEqual(r.stderr, on_screen(b"rececho: write error: No space left on device\n"))
 
-    @unittest.skipIf(ARGS and ARGS.windows, "a file size limit is the host's")
     def test_write_fails_in_the_middle(self):
+        if ARGS.windows:
+            self.skipTest("a file size limit is the host's")
         # A file size limit makes the disk full after 1 MB of output.
         import tempfile
         def limit():
@@ -213,23 +223,24 @@ class Faults(unittest.TestCase):
             f.seek(0)
             head = f.read(len(HEAD) + 10 * 1000)
         self.assertEqual(p.returncode, 2)
-        self.assertEqual(p.stderr, b"rececho: write error: File too large\n")
+        self.assertEqual(p.stderr, on_screen(b"rececho: write error: File too large\n"))
         self.assertEqual(size, 1 << 20)
         self.assertEqual(head, HEAD + b"a  123456\n" * 1000)
 
     def test_closed_standard_output(self):
         r = run(b"a 1\n", wrap=["sh", "-c", 'exec "$@" >&-', "sh"], stdout=None)
         self.assertEqual(r.status, 2)
-        self.assertEqual(r.stderr, b"rececho: write error: Bad file descriptor\n")
+        self.assert_system_error(r.stderr, b"rececho: write error: ", b"Bad file descriptor")
 
     def test_closed_standard_input(self):
         r = run(wrap=["sh", "-c", 'exec "$@" <&-', "sh"], stdin=None)
         self.assertEqual(r.status, 2)
         self.assertEqual(r.stdout, on_screen(HEAD + b"   0\n"))
-        self.assertEqual(r.stderr, b"rececho: read error: Bad file descriptor\n")
+        self.assert_system_error(r.stderr, b"rececho: read error: ", b"Bad file descriptor")
 
-    @unittest.skipIf(ARGS and ARGS.windows, "a broken pipe is a signal on the host only")
     def test_broken_pipe_ends_the_process(self):
+        if ARGS.windows:
+            self.skipTest("a broken pipe is a signal on the host only")
         p = subprocess.Popen(command(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE)
         p.stdout.close()
@@ -251,8 +262,9 @@ class Faults(unittest.TestCase):
                 data = bytes(rnd.choice(alphabet) for _ in range(1 << 20))
                 r = run(data)
                 self.assertIn(r.status, (0, 1))
-                self.assertEqual((r.stdout, r.status, r.stderr),
-                                 (on_screen(model(data)[0]),) + model(data)[1:])
+                out, status, err = model(data)
+                self.assertEqual(r.stdout, on_screen(out))
+                self.assertEqual((r.status, r.stderr), (status, on_screen(err)))
 
     def test_long_inputs_keep_memory_flat(self):
         import tempfile
@@ -274,7 +286,7 @@ class Faults(unittest.TestCase):
             self.assertLess(r.maxrss, base.maxrss + 4096)  # kilobytes
             r = run_measured(digits)
             self.assertEqual((r.status, r.stderr),
-                             (1, b"rececho: line 1: number after 'a' is out of range\n"))
+                             (1, on_screen(b"rececho: line 1: number after 'a' is out of range\n")))
             self.assertLess(r.maxrss, base.maxrss + 4096)
 
 
@@ -306,8 +318,11 @@ class Reader:
                 raise AssertionError("unexpected output %r" % extra)
 
 
-@unittest.skipIf(ARGS and ARGS.windows, "a person at the host's pipes and terminals")
 class Interactive(unittest.TestCase):
+    def setUp(self):
+        if ARGS.windows:
+            self.skipTest("a person at the host's pipes and terminals")
+
     def session(self, send, out, eol):
         out.expect(b"abc" + eol + b"a  10   0" + eol)
         out.nothing_more()
@@ -358,7 +373,7 @@ def main():
     ap.add_argument("--windows", action="store_true")
     ap.add_argument("-v", action="store_true")
     ARGS = ap.parse_args()
-    ARGS.emulator = [a for a in ARGS.emulator.split(";") if a]
+    ARGS.emulator = [a for a in ARGS.emulator.split("|") if a]
     group = {"cases": Cases, "faults": Faults, "interactive": Interactive}[ARGS.group]
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(group)
     result = unittest.TextTestRunner(verbosity=2 if ARGS.v else 1).run(suite)
