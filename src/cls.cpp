@@ -1,10 +1,12 @@
 #include "cls.h"
 
-#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <locale>
 #include <ostream>
+
+#include "stream_access.h"
 
 cls::cls(signed char C, std::int32_t I) : c(C), cc(nullptr), i(I) {}
 
@@ -15,67 +17,167 @@ cls::cls(const char* C, std::int32_t I)
 
 cls& cls::operator()() { return *this; }
 
+// The operators work straight on the stream buffer when the stream is set
+// up for plain decimal text in the classic locale, and otherwise leave the
+// work to the standard extraction and insertion, so that every stream
+// set-up keeps the standard's results. The fast paths give the same fields,
+// state bits and stream position as the standard ones; the tests compare
+// the two on generated input.
+
 namespace {
 
 using traits = std::char_traits<char>;
+using sa = stream_access;
+constexpr int eof = traits::eof();
 
-// The fast paths below only cover the stream set-up that gives plain decimal
-// text; anything else goes through the standard facets so that it keeps the
-// standard's results.
-bool classic(const std::ios_base& s) {
-  return s.getloc() == std::locale::classic();
+// Whether a stream's locale is the classic one, kept in the stream's own
+// word array and forgotten whenever the stream is imbued, so that the
+// locale is not copied and compared for every record.
+enum : long { registered = 1, known = 2, is_classic = 4 };
+
+int locale_slot() {
+  static const int slot = std::ios_base::xalloc();
+  return slot;
 }
 
-bool plain_input(const std::istream& in) {
+void forget_locale(std::ios_base::event ev, std::ios_base& s, int slot) {
+  if (ev == std::ios_base::imbue_event) s.iword(slot) &= ~(known | is_classic);
+}
+
+inline bool classic(std::ios_base& s) {
+  const int slot = locale_slot();
+  long& w = s.iword(slot);
+  if ((w & known) == 0) {
+    if ((w & registered) == 0) {
+      s.register_callback(forget_locale, slot);
+      w |= registered;
+    }
+    w |= known;
+    if (s.getloc() == std::locale::classic()) w |= is_classic;
+  }
+  return (w & is_classic) != 0;
+}
+
+bool plain_input(std::istream& in) {
   const auto wanted = std::ios_base::dec | std::ios_base::skipws;
   const auto mask = std::ios_base::basefield | std::ios_base::skipws;
-  return in.exceptions() == std::ios_base::goodbit &&
+  return in.good() && in.exceptions() == std::ios_base::goodbit &&
          (in.flags() & mask) == wanted && classic(in);
 }
 
-bool plain_output(const std::ostream& out) {
-  const auto base = out.flags() & std::ios_base::basefield;
-  return out.exceptions() == std::ios_base::goodbit && out.width() == 0 &&
+bool plain_output(std::ostream& out) {
+  const auto flags = out.flags();
+  const auto base = flags & std::ios_base::basefield;
+  return out.good() && out.exceptions() == std::ios_base::goodbit &&
+         out.tie() == nullptr && out.width() == 0 &&
          base != std::ios_base::oct && base != std::ios_base::hex &&
-         (out.flags() & std::ios_base::showpos) == 0 && classic(out);
+         (flags & (std::ios_base::showpos | std::ios_base::unitbuf)) == 0 &&
+         classic(out);
 }
 
-// Decimal digits of v, written backwards ending at end; returns the start.
-char* decimal(std::int32_t v, char* end) {
-  auto mag = static_cast<std::uint32_t>(v);
-  if (v < 0) mag = 0u - mag;
-  do {
-    *--end = static_cast<char>('0' + mag % 10);
-    mag /= 10;
-  } while (mag != 0);
-  if (v < 0) *--end = '-';
-  return end;
+// White space of the classic locale.
+inline bool is_space(int b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+
+// A read position in a stream buffer, kept in two pointers and handed back
+// to the buffer when it goes. A buffer without a get area (unbuffered) is
+// read through its public calls.
+class cursor {
+ public:
+  explicit cursor(std::streambuf& b)
+      : sb_(b), p_(sa::next_in(b)), e_(sa::end_in(b)) {}
+  ~cursor() { commit(); }
+  cursor(const cursor&) = delete;
+  cursor& operator=(const cursor&) = delete;
+
+  int peek() {
+    return p_ != e_ ? traits::to_int_type(*p_) : refill(&std::streambuf::sgetc);
+  }
+  // Moves past the byte that peek returned.
+  void next() {
+    if (p_ != e_) {
+      ++p_;
+    } else {
+      refill(&std::streambuf::sbumpc);
+    }
+  }
+  // Moves past the bytes that keep takes, offering it each byte in turn up
+  // to the first it refuses; returns that byte, or eof.
+  template <typename Keep>
+  int take_while(Keep keep) {
+    for (;;) {
+      char* p = p_;
+      char* const e = e_;
+      while (p != e && keep(traits::to_int_type(*p))) ++p;
+      p_ = p;
+      if (p != e) return traits::to_int_type(*p);
+      const int ch = refill(&std::streambuf::sgetc);
+      if (ch == eof) return eof;
+      if (p_ != e_) continue;    // a new get area: the loop above reads it
+      if (!keep(ch)) return ch;  // no get area: one byte at a time
+      next();
+    }
+  }
+  void commit() {
+    if (p_ != nullptr) sa::consume(sb_, p_);
+  }
+
+ private:
+  int refill(int (std::streambuf::*call)()) {
+    commit();
+    p_ = e_ = nullptr;  // stale if the call throws
+    const int ch = (sb_.*call)();
+    p_ = sa::next_in(sb_);
+    e_ = sa::end_in(sb_);
+    return ch;
+  }
+
+  std::streambuf& sb_;
+  char* p_;
+  char* e_;
+};
+
+// What the standard's input sentry does for a good stream: flush the tie,
+// skip white space, and fail at the end of input.
+inline bool begin(std::istream& in, cursor& at) {
+  if (std::ostream* tie = in.tie()) {
+    at.commit();
+    tie->flush();
+  }
+  if (at.take_while(is_space) == eof) {
+    in.setstate(std::ios_base::eofbit | std::ios_base::failbit);
+    return false;
+  }
+  return true;
 }
 
-// Formatted extraction of a long in base 10 with the classic locale, narrowed
-// to 32 bits as the standard narrows it: an optional sign, then digits, stops
-// at the first other byte; no digits stores 0, too large stores the bound.
-std::ios_base::iostate read_decimal(std::streambuf& sb, std::int32_t& v) {
-  std::ios_base::iostate err = std::ios_base::goodbit;
-  int ch = sb.sgetc();
+// Formatted extraction of a long in base 10 in the classic locale, narrowed
+// to 32 bits as the standard narrows it: an optional sign, then digits, up
+// to the first other byte; no digits stores 0, too large stores the bound.
+std::ios_base::iostate read_decimal(cursor& at, std::int32_t& v) {
+  int ch = at.peek();
   bool negative = false;
   if (ch == '-' || ch == '+') {
     negative = ch == '-';
-    ch = sb.snextc();
+    at.next();
+    ch = at.peek();
   }
   const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
   std::uint64_t mag = 0;
   bool digits = false;
   bool overflow = false;
-  while (ch >= '0' && ch <= '9') {
+  ch = at.take_while([&](int b) {
+    const auto d = static_cast<unsigned>(b - '0');
+    if (d > 9) return false;
     digits = true;
-    if (!overflow) {
-      mag = mag * 10 + static_cast<unsigned>(ch - '0');
-      overflow = mag > limit;
+    mag = mag * 10 + d;
+    if (mag > limit) {
+      overflow = true;
+      mag = limit;  // keeps long runs of digits from wrapping
     }
-    ch = sb.snextc();
-  }
-  if (traits::eq_int_type(ch, traits::eof())) err |= std::ios_base::eofbit;
+    return true;
+  });
+  std::ios_base::iostate err =
+      ch == eof ? std::ios_base::eofbit : std::ios_base::goodbit;
   if (!digits) {
     v = 0;
     err |= std::ios_base::failbit;
@@ -89,22 +191,58 @@ std::ios_base::iostate read_decimal(std::streambuf& sb, std::int32_t& v) {
   return err;
 }
 
+// Number of decimal digits of m.
+int digit_count(std::uint32_t m) {
+  int n = 1;
+  for (std::uint32_t bound = 10; n < 10 && m >= bound; bound *= 10) ++n;
+  return n;
+}
+
+// Writes the decimal text of v at to; returns its end.
+char* decimal(std::int32_t v, char* to) {
+  static const char pairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334"
+      "3536373839404142434445464748495051525354555657585960616263646566676869"
+      "707172737475767778798081828384858687888990919293949596979899";
+  auto mag = static_cast<std::uint32_t>(v);
+  if (v < 0) {
+    mag = 0u - mag;
+    *to++ = '-';
+  }
+  char* const end = to + digit_count(mag);
+  char* p = end;
+  while (mag >= 100) {
+    const unsigned k = (mag % 100) * 2;
+    mag /= 100;
+    *--p = pairs[k + 1];
+    *--p = pairs[k];
+  }
+  if (mag >= 10) {
+    *--p = pairs[mag * 2 + 1];
+    *--p = pairs[mag * 2];
+  } else {
+    *--p = static_cast<char>('0' + mag);
+  }
+  return end;
+}
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, cls& obj) {
   if (!plain_output(out)) return out << obj.c << "  " << obj.i;
-  const std::ostream::sentry ok(out);
-  if (!ok) return out;
-  // The character, the two spaces and the number go out in one call.
-  char text[16];
-  char* const end = text + sizeof text;
-  char* p = decimal(obj.i, end);
-  *--p = ' ';
-  *--p = ' ';
-  *--p = static_cast<char>(obj.c);
+  // At most 14 bytes; the whole array is copied when there is room, which
+  // is one fixed-size move instead of a call.
+  char text[16] = {static_cast<char>(obj.c), ' ', ' '};
+  const auto n = decimal(obj.i, text + 3) - text;
+  std::streambuf& sb = *out.rdbuf();
   try {
-    const auto n = static_cast<std::streamsize>(end - p);
-    if (out.rdbuf()->sputn(p, n) != n) out.setstate(std::ios_base::badbit);
+    char* const to = sa::next_out(sb);
+    if (sa::end_out(sb) - to >= static_cast<std::ptrdiff_t>(sizeof text)) {
+      std::memcpy(to, text, sizeof text);
+      sa::produce(sb, to + n);
+    } else if (sb.sputn(text, n) != n) {
+      out.setstate(std::ios_base::badbit);
+    }
   } catch (...) {
     out.setstate(std::ios_base::badbit);
   }
@@ -114,19 +252,12 @@ std::ostream& operator<<(std::ostream& out, cls& obj) {
 std::istream& operator>>(std::istream& in, cls& obj) {
   if (!plain_input(in)) return in >> obj.c >> obj.i;
   try {
-    // The sentries flush the tie and skip white space as the standard does.
-    const std::istream::sentry first(in);
-    if (!first) return in;
-    std::streambuf& sb = *in.rdbuf();
-    const int ch = sb.sbumpc();
-    if (traits::eq_int_type(ch, traits::eof())) {
-      in.setstate(std::ios_base::eofbit | std::ios_base::failbit);
-      return in;
-    }
-    obj.c = static_cast<signed char>(traits::to_char_type(ch));
-    const std::istream::sentry second(in);
-    if (!second) return in;
-    in.setstate(read_decimal(sb, obj.i));
+    cursor at(*in.rdbuf());
+    if (!begin(in, at)) return in;
+    obj.c = static_cast<signed char>(traits::to_char_type(at.peek()));
+    at.next();
+    if (!begin(in, at)) return in;
+    in.setstate(read_decimal(at, obj.i));
   } catch (...) {
     in.setstate(std::ios_base::badbit);
   }

@@ -19,6 +19,26 @@ std::string quote(int byte) {
 
 namespace {
 
+// The line end after an echo, as out << '\n' writes it, without the
+// sentry's work when the stream is good and plain.
+void end_line(std::ostream& out) {
+  const auto plain = out.good() && out.width() == 0 && out.tie() == nullptr &&
+                     out.exceptions() == std::ios_base::goodbit &&
+                     (out.flags() & std::ios_base::unitbuf) == 0;
+  if (!plain) {
+    out << '\n';
+    return;
+  }
+  try {
+    using traits = std::ostream::traits_type;
+    if (traits::eq_int_type(out.rdbuf()->sputc('\n'), traits::eof())) {
+      out.setstate(std::ios_base::badbit);
+    }
+  } catch (...) {
+    out.setstate(std::ios_base::badbit);
+  }
+}
+
 // Says what was wrong with the record whose character came at offset at.
 // The record's fields are seen through its text form.
 std::string describe(std::istream& in, const input_buffer& buf, cls& ss,
@@ -51,7 +71,8 @@ outcome echo(std::istream& in, input_buffer& buf, std::ostream& out, cls& ss) {
     const bool more = buf.skip_space();
     const std::int64_t at = buf.position();
     in >> ss;
-    out << ss << '\n';
+    out << ss;
+    end_line(out);
     if (!out) return {stop::output_error, {}};
     if (!in) {
       if (buf.error() != 0 || in.bad()) return {stop::input_error, {}};

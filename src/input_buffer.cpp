@@ -1,7 +1,37 @@
 #include "input_buffer.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
+
+namespace {
+
+// Counts line ends eight bytes at a time: each byte lane of a word gets 1
+// where the byte is '\n', and the lanes are summed every 255 words.
+std::int64_t count_lines(const char* p, const char* e) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fu;
+  std::int64_t n = 0;
+  while (e - p >= 8) {
+    std::uint64_t lanes = 0;
+    for (int k = 0; k < 255 && e - p >= 8; ++k, p += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      w ^= ones * '\n';
+      // High bit of each lane set where the lane is zero.
+      const std::uint64_t zero = ~(((w & low7) + low7) | w) & ~low7;
+      lanes += zero >> 7;
+    }
+    // Up to 255 in each byte lane: add them as 16-bit lanes.
+    constexpr std::uint64_t even = 0x00ff00ff00ff00ffu;
+    const std::uint64_t pairs = (lanes & even) + ((lanes >> 8) & even);
+    n += static_cast<std::int64_t>((pairs * 0x0001000100010001u) >> 48);
+  }
+  for (; p != e; ++p) n += *p == '\n';
+  return n;
+}
+
+}  // namespace
 
 input_buffer::input_buffer(source read, std::ostream* tie, std::size_t size)
     : read_(std::move(read)), tie_(tie), buf_(size) {
@@ -20,7 +50,7 @@ bool input_buffer::skip_space() {
 }
 
 std::int64_t input_buffer::line() const {
-  const auto here = std::count(eback(), gptr(), '\n');
+  const auto here = count_lines(eback(), gptr());
   std::int64_t n = 1 + lines_ + here;
   if (ended_ && last_was_newline_) --n;
   return n;
@@ -29,7 +59,7 @@ std::int64_t input_buffer::line() const {
 input_buffer::int_type input_buffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   if (ended_) return traits_type::eof();
-  lines_ += std::count(eback(), egptr(), '\n');
+  lines_ += count_lines(eback(), egptr());
   base_ += egptr() - eback();
   char* const b = buf_.data();
   setg(b, b, b);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <istream>
 #include <ostream>
@@ -36,6 +37,20 @@ TEST(InputBuffer, CountsLines) {
   EXPECT_EQ(b.line(), 4);
   in.ignore(5);  // "c" and the end
   EXPECT_EQ(b.line(), 4);
+}
+
+TEST(InputBuffer, CountsLinesInLongRuns) {
+  // Long enough for the word-at-a-time count, with bytes that differ from
+  // '\n' in one bit only.
+  std::string text(9000, '\n');
+  for (std::size_t k = 0; k < 3000; ++k)
+    text += "\x8a\x0b\x08\n\n\x0a\xff"[k % 7];
+  const auto lines = std::count(text.begin(), text.end(), '\n');
+  input_buffer b(memory_source(text + "x"), nullptr, 4096);
+  std::istream in(&b);
+  in.ignore(static_cast<std::streamsize>(text.size()));
+  EXPECT_EQ(b.line(), 1 + lines);
+  EXPECT_EQ(b.sgetc(), 'x');
 }
 
 TEST(InputBuffer, AtTheEndALastLineEndStartsNoLine) {
