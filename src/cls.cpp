@@ -1,7 +1,6 @@
 #include "cls.h"
 
 #include <cstdint>
-#include <cstring>
 #include <istream>
 #include <locale>
 #include <ostream>
@@ -226,22 +225,28 @@ char* decimal(std::int32_t v, char* to) {
   return end;
 }
 
+// The record's text at to, which has room for 14 bytes; returns its end.
+char* text_form(signed char c, std::int32_t i, char* to) {
+  to[0] = static_cast<char>(c);
+  to[1] = ' ';
+  to[2] = ' ';
+  return decimal(i, to + 3);
+}
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, cls& obj) {
   if (!plain_output(out)) return out << obj.c << "  " << obj.i;
-  // At most 14 bytes; the whole array is copied when there is room, which
-  // is one fixed-size move instead of a call.
-  char text[16] = {static_cast<char>(obj.c), ' ', ' '};
-  const auto n = decimal(obj.i, text + 3) - text;
+  constexpr std::ptrdiff_t longest = 14;  // c, two spaces, -2147483648
   std::streambuf& sb = *out.rdbuf();
   try {
     char* const to = sa::next_out(sb);
-    if (sa::end_out(sb) - to >= static_cast<std::ptrdiff_t>(sizeof text)) {
-      std::memcpy(to, text, sizeof text);
-      sa::produce(sb, to + n);
-    } else if (sb.sputn(text, n) != n) {
-      out.setstate(std::ios_base::badbit);
+    if (sa::end_out(sb) - to >= longest) {
+      sa::produce(sb, text_form(obj.c, obj.i, to));
+    } else {
+      char text[longest];
+      const auto n = text_form(obj.c, obj.i, text) - text;
+      if (sb.sputn(text, n) != n) out.setstate(std::ios_base::badbit);
     }
   } catch (...) {
     out.setstate(std::ios_base::badbit);
