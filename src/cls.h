@@ -8,7 +8,7 @@
 // the character, two spaces, then the number in decimal.
 class cls {
   signed char c;
-  const char* cc;  // never set to anything but null
+  [[maybe_unused]] const char* cc;  // never set to anything but null
   std::int32_t i;
 
  public:
