@@ -110,9 +110,7 @@ class cursor {
       p_ = p;
       if (p != e) return traits::to_int_type(*p);
       const int ch = refill(&std::streambuf::sgetc);
-      if (ch == eof) return eof;
-      if (p_ != e_) continue;    // a new get area: the loop above reads it
-      if (!keep(ch)) return ch;  // no get area: one byte at a time
+      if (ch == eof || !keep(ch)) return ch;
       next();
     }
   }
@@ -169,10 +167,7 @@ std::ios_base::iostate read_decimal(cursor& at, std::int32_t& v) {
     if (d > 9) return false;
     digits = true;
     mag = mag * 10 + d;
-    if (mag > limit) {
-      overflow = true;
-      mag = limit;  // keeps long runs of digits from wrapping
-    }
+    overflow = overflow || mag > limit;  // past it, mag no longer matters
     return true;
   });
   std::ios_base::iostate err =

@@ -1,6 +1,8 @@
 #ifndef RECECHO_STREAM_ACCESS_H
 #define RECECHO_STREAM_ACCESS_H
 
+#include <climits>
+#include <cstddef>
 #include <streambuf>
 
 // Reach a stream buffer's get and put areas from outside it. A protected
@@ -14,8 +16,11 @@ struct stream_access : std::streambuf {
   static char* end_in(std::streambuf& b) {
     return (b.*&stream_access::egptr)();
   }
+  // Moves the get pointer up to to, in steps gbump's int can take.
   static void consume(std::streambuf& b, char* to) {
-    (b.*&stream_access::gbump)(static_cast<int>(to - next_in(b)));
+    std::ptrdiff_t n = to - next_in(b);
+    for (; n > INT_MAX; n -= INT_MAX) (b.*&stream_access::gbump)(INT_MAX);
+    (b.*&stream_access::gbump)(static_cast<int>(n));
   }
   static char* next_out(std::streambuf& b) {
     return (b.*&stream_access::pptr)();

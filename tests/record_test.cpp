@@ -3,12 +3,14 @@
 #include <climits>
 #include <cstdint>
 #include <iterator>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cls.h"
 #include "memory_io.h"
+#include "output_buffer.h"
 
 namespace {
 
@@ -213,14 +215,40 @@ TEST(Reader, FollowsTheStreamsOwnFormatting) {
 }
 
 TEST(Reader, FlushesTheTiedStreamFirst) {
-  std::ostringstream out;
+  memory_sink sink;
+  output_buffer ob(sink);
+  std::ostream out(&ob);
   std::istringstream in("b 5");
   in.tie(&out);
   out << "prompt";
   cls r('q', 0);
   in >> r;
-  EXPECT_EQ(out.str(), "prompt");
+  EXPECT_EQ(*sink.text, "prompt");
   EXPECT_EQ(text(r), "b  5");
+}
+
+// Digits grouped by threes with a comma.
+struct grouping : std::numpunct<char> {
+  char do_thousands_sep() const override { return ','; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(Record, FollowsTheStreamsLocaleOnceImbued) {
+  const std::locale grouped(std::locale::classic(), new grouping);
+  cls r('a', 1234567);
+  std::ostringstream out;
+  out << r << ' ';  // first with the classic locale
+  out.imbue(grouped);
+  out << r;
+  EXPECT_EQ(out.str(), "a  1234567 a  1,234,567");
+
+  std::istringstream in("a 1234 b 1,234");
+  in >> r;
+  EXPECT_EQ(text(r), "a  1234");
+  in.imbue(grouped);
+  in >> r;
+  EXPECT_EQ(text(r), "b  1234");
+  EXPECT_EQ(state(in), "eof");
 }
 
 // Differential check: the record's reader against the standard extraction of
