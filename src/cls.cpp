@@ -5,6 +5,7 @@
 #include <locale>
 #include <ostream>
 
+#include "decimal.h"
 #include "stream_access.h"
 
 cls::cls(signed char C, std::int32_t I) : c(C), cc(nullptr), i(I) {}
@@ -91,6 +92,10 @@ class cursor {
   int peek() {
     return p_ != e_ ? traits::to_int_type(*p_) : refill(&std::streambuf::sgetc);
   }
+  // Bytes left in the get area, the first of them, and a move past n.
+  std::ptrdiff_t room() const { return e_ - p_; }
+  const char* here() const { return p_; }
+  void skip(int n) { p_ += n; }
   // Moves past the byte that peek returned.
   void next() {
     if (p_ != e_) {
@@ -162,14 +167,31 @@ std::ios_base::iostate read_decimal(cursor& at, std::int32_t& v) {
   std::uint64_t mag = 0;
   bool digits = false;
   bool overflow = false;
-  ch = at.take_while([&](int b) {
-    const auto d = static_cast<unsigned>(b - '0');
-    if (d > 9) return false;
-    digits = true;
-    mag = mag * 10 + d;
+  // Eight bytes at a time while the get area holds them, then byte by byte
+  // across refills.
+  static const std::uint64_t scale[] = {
+      1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  int run = 8;
+  while (run == 8 && at.room() >= 8) {
+    std::uint32_t value;
+    run = leading_digits(at.here(), value);
+    digits = digits || run != 0;
+    mag = mag * scale[run] + value;
     overflow = overflow || mag > limit;  // past it, mag no longer matters
-    return true;
-  });
+    at.skip(run);
+  }
+  if (run < 8) {
+    ch = at.peek();
+  } else {
+    ch = at.take_while([&](int b) {
+      const auto d = static_cast<unsigned>(b - '0');
+      if (d > 9) return false;
+      digits = true;
+      mag = mag * 10 + d;
+      overflow = overflow || mag > limit;
+      return true;
+    });
+  }
   std::ios_base::iostate err =
       ch == eof ? std::ios_base::eofbit : std::ios_base::goodbit;
   if (!digits) {
@@ -185,39 +207,14 @@ std::ios_base::iostate read_decimal(cursor& at, std::int32_t& v) {
   return err;
 }
 
-// Number of decimal digits of m.
-int digit_count(std::uint32_t m) {
-  int n = 1;
-  for (std::uint32_t bound = 10; n < 10 && m >= bound; bound *= 10) ++n;
-  return n;
-}
-
 // Writes the decimal text of v at to; returns its end.
 char* decimal(std::int32_t v, char* to) {
-  static const char pairs[] =
-      "0001020304050607080910111213141516171819202122232425262728293031323334"
-      "3536373839404142434445464748495051525354555657585960616263646566676869"
-      "707172737475767778798081828384858687888990919293949596979899";
   auto mag = static_cast<std::uint32_t>(v);
   if (v < 0) {
     mag = 0u - mag;
     *to++ = '-';
   }
-  char* const end = to + digit_count(mag);
-  char* p = end;
-  while (mag >= 100) {
-    const unsigned k = (mag % 100) * 2;
-    mag /= 100;
-    *--p = pairs[k + 1];
-    *--p = pairs[k];
-  }
-  if (mag >= 10) {
-    *--p = pairs[mag * 2 + 1];
-    *--p = pairs[mag * 2];
-  } else {
-    *--p = static_cast<char>('0' + mag);
-  }
-  return end;
+  return write_digits(mag, to);
 }
 
 // The record's text at to, which has room for 14 bytes; returns its end.
