@@ -254,7 +254,8 @@ std::istream& operator>>(std::istream& in, cls& obj) {
     obj.c = static_cast<signed char>(traits::to_char_type(at.peek()));
     at.next();
     if (!begin(in, at)) return in;
-    in.setstate(read_decimal(at, obj.i));
+    const auto err = read_decimal(at, obj.i);
+    if (err != std::ios_base::goodbit) in.setstate(err);
   } catch (...) {
     in.setstate(std::ios_base::badbit);
   }
