@@ -20,7 +20,7 @@ class input_buffer : public std::streambuf {
   using source = std::function<io_result(char*, std::size_t)>;
 
   explicit input_buffer(source read, std::ostream* tie = nullptr,
-                        std::size_t size = 1 << 16);
+                        std::size_t size = 1 << 17);
 
   // Skips classic white space; false once the input has ended (or failed).
   bool skip_space();

@@ -15,7 +15,7 @@ class output_buffer : public std::streambuf {
  public:
   using sink = std::function<io_result(const char*, std::size_t)>;
 
-  explicit output_buffer(sink write, std::size_t size = 1 << 16);
+  explicit output_buffer(sink write, std::size_t size = 1 << 17);
 
   // errno value of the failed write, 0 if none failed.
   int error() const { return error_; }
