@@ -7,6 +7,7 @@
 
 #include "decimal.h"
 #include "stream_access.h"
+#include "white_space.h"
 
 cls::cls(signed char C, std::int32_t I) : c(C), cc(nullptr), i(I) {}
 
@@ -74,9 +75,6 @@ bool plain_output(std::ostream& out) {
          (flags & (std::ios_base::showpos | std::ios_base::unitbuf)) == 0 &&
          classic(out);
 }
-
-// White space of the classic locale.
-inline bool is_space(int b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 
 // A read position in a stream buffer, kept in two pointers and handed back
 // to the buffer when it goes. A buffer without a get area (unbuffered) is

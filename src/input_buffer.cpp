@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "white_space.h"
+
 namespace {
 
 // Counts line ends eight bytes at a time: each byte lane of a word gets 1

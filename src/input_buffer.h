@@ -48,9 +48,4 @@ class input_buffer : public std::streambuf {
   int error_ = 0;
 };
 
-// Whether the classic locale counts b as white space.
-inline bool is_space(unsigned char b) {
-  return b == ' ' || (b >= '\t' && b <= '\r');
-}
-
 #endif
