@@ -199,11 +199,10 @@ class Faults(unittest.TestCase):
         self.assertEqual(r.stderr, on_screen(b"rececho: write error: No space left on device\n"))
 
     def test_full_disk_stops_the_reading(self):
-        # The input is far larger than a pipe holds: the program must give up
-        # on its first failed write, not read it all.
-        data = b"a 1\n" * (8 << 20)
+        # Endless input: only giving up at the failed write ends the program.
         with open("/dev/full", "wb") as full:
-            r = run(data, stdout=full)
+            r = run(wrap=["sh", "-c", 'yes "a 1" | exec "$@"', "sh"],
+                    stdin=subprocess.DEVNULL, stdout=full, timeout=60)
         self.assertEqual(r.status, 2)
         self.assertEqual(r.stderr, on_screen(b"rececho: write error: No space left on device\n"))
 
