@@ -12,7 +12,7 @@
 cls::cls(signed char C, std::int32_t I) : c(C), cc(nullptr), i(I) {}
 
 cls::cls(const char* C, std::int32_t I)
-    : c(C != nullptr ? static_cast<signed char>(*C) : '\0'),
+    : c(static_cast<signed char>(C != nullptr ? *C : '\0')),
       cc(nullptr),
       i(I) {}
 
@@ -154,12 +154,11 @@ inline bool begin(std::istream& in, cursor& at) {
 // to 32 bits as the standard narrows it: an optional sign, then digits, up
 // to the first other byte; no digits stores 0, too large stores the bound.
 std::ios_base::iostate read_decimal(cursor& at, std::int32_t& v) {
-  int ch = at.peek();
+  const int sign = at.peek();
   bool negative = false;
-  if (ch == '-' || ch == '+') {
-    negative = ch == '-';
+  if (sign == '-' || sign == '+') {
+    negative = sign == '-';
     at.next();
-    ch = at.peek();
   }
   const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
   std::uint64_t mag = 0;
@@ -178,6 +177,7 @@ std::ios_base::iostate read_decimal(cursor& at, std::int32_t& v) {
     overflow = overflow || mag > limit;  // past it, mag no longer matters
     at.skip(run);
   }
+  int ch;
   if (run < 8) {
     ch = at.peek();
   } else {

@@ -32,7 +32,7 @@ TEST(LeadingDigits, CountsAndConvertsTheLeadingRun) {
       {"\xb0\xb9"
        "345678",
        0, 0},  // '0' and '9' with the high bit set
-      {"1\x10\x3a\xf0\x30\x39\x20\x00", 1, 1},
+      {std::string("1\x10\x3a\xf0\x30\x39\x20\x00", 8), 1, 1},
   };
   for (const row& r : rows) {
     std::uint32_t value = 1;
