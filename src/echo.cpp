@@ -3,15 +3,27 @@
 #include <cstdio>
 #include <istream>
 #include <ostream>
-#include <sstream>
+
+#include "record_text.h"
 
 std::int32_t II;
 
 std::string quote(int byte) {
   const auto b = static_cast<unsigned char>(byte);
-  if (b > ' ' && b < 0x7f && b != '\'' && b != '\\') {
-    return std::string("'") + static_cast<char>(b) + "'";
+  const char* named = nullptr;
+  switch (b) {
+    case '\0': named = "\\0"; break;
+    case '\t': named = "\\t"; break;
+    case '\n': named = "\\n"; break;
+    case '\v': named = "\\v"; break;
+    case '\f': named = "\\f"; break;
+    case '\r': named = "\\r"; break;
+    case '\'': named = "\\'"; break;
+    case '\\': named = "\\\\"; break;
+    default: break;
   }
+  if (named != nullptr) return std::string("'") + named + "'";
+  if (b >= ' ' && b < 0x7f) return std::string("'") + static_cast<char>(b) + "'";
   char text[8];
   std::snprintf(text, sizeof text, "'\\x%02x'", static_cast<unsigned>(b));
   return text;
@@ -19,66 +31,57 @@ std::string quote(int byte) {
 
 namespace {
 
-// The line end after an echo, as out << '\n' writes it, without the
-// sentry's work when the stream is good and plain.
-void end_line(std::ostream& out) {
-  const auto plain = out.good() && out.width() == 0 && out.tie() == nullptr &&
-                     out.exceptions() == std::ios_base::goodbit &&
-                     (out.flags() & std::ios_base::unitbuf) == 0;
-  if (!plain) {
-    out << '\n';
-    return;
-  }
-  try {
-    using traits = std::ostream::traits_type;
-    if (traits::eq_int_type(out.rdbuf()->sputc('\n'), traits::eof())) {
-      out.setstate(std::ios_base::badbit);
-    }
-  } catch (...) {
-    out.setstate(std::ios_base::badbit);
-  }
-}
+bool is_digit(int b) { return b >= '0' && b <= '9'; }
+bool is_sign(int b) { return b == '+' || b == '-'; }
 
-// Says what was wrong with the record whose character came at offset at.
-// The record's fields are seen through its text form.
-std::string describe(std::istream& in, const input_buffer& buf, cls& ss,
-                     std::int64_t at) {
-  std::ostringstream text;
-  text << ss;
-  const std::string t = text.str();
-  const std::string c = quote(t[0]);
-  const bool number = t.compare(3, std::string::npos, "0") != 0;
+// Says what was wrong with a read that failed, from the state it left and
+// what the input buffer saw since the record's mark. The standard
+// extraction stops at the first byte that cannot continue the record, so
+// the bytes around where it stopped tell the cases apart.
+outcome diagnose(std::istream& in, input_buffer& buf) {
+  if (buf.error() != 0 || in.bad()) return {stop::input_error, {}};
+  const input_buffer::byte_at c = buf.first_since_mark();
+  if (c.at < 0) return {stop::end, {}};
+  const std::string after = "after " + quote(c.value);
+  const std::string no_number = "expected a number " + after + ", found ";
+  std::int64_t line;
   std::string what;
-  if (in.eof() && (!number || buf.last_graph() <= at)) {
-    // Nothing, or a lone sign, followed the character.
-    what = "input ended after " + c + ", before its number";
-  } else if (number) {
-    // A failed read stores a non-zero number only when it was too large.
-    what = "number after " + c + " is out of range";
+  if (in.eof()) {
+    // Only a sign or digits can stand between the character and the end.
+    const input_buffer::byte_at last = buf.last_graph();
+    line = last.line;
+    if (last.at == c.at) {
+      what = "input ended " + after + ", before its number";
+    } else if (is_digit(last.value)) {
+      what = "number " + after + " is out of range";
+    } else {
+      what = no_number + quote(last.value) + " with no digits after it";
+    }
   } else {
-    what = "expected a number after " + c + ", found " +
-           quote(in.rdbuf()->sgetc());
+    line = buf.line();
+    const int before = buf.previous();
+    const bool own = buf.position() - 1 == c.at;  // the character itself
+    if (!own && is_digit(before)) {
+      what = "number " + after + " is out of range";
+    } else if (!own && is_sign(before)) {
+      what = no_number + quote(before) + " with no digits after it";
+    } else {
+      what = no_number + quote(buf.sgetc());
+    }
   }
-  return "line " + std::to_string(buf.line()) + ": " + what;
+  return {stop::malformed, "line " + std::to_string(line) + ": " + what};
 }
 
 }  // namespace
 
 outcome echo(std::istream& in, input_buffer& buf, std::ostream& out, cls& ss) {
   while (II == 0) {
-    // Skipping the white space here tells a clean end from a record cut
-    // short; the reader then finds none to skip.
-    const bool more = buf.skip_space();
-    const std::int64_t at = buf.position();
+    buf.mark();
     in >> ss;
     out << ss;
-    end_line(out);
+    write_line_end(out);
     if (!out) return {stop::output_error, {}};
-    if (!in) {
-      if (buf.error() != 0 || in.bad()) return {stop::input_error, {}};
-      if (!more) return {stop::end, {}};
-      return {stop::malformed, describe(in, buf, ss, at)};
-    }
+    if (!in) return diagnose(in, buf);
   }
   return {stop::flag, {}};
 }

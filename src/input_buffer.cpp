@@ -33,6 +33,11 @@ std::int64_t count_lines(const char* p, const char* e) {
   return n;
 }
 
+char* skip_space(char* p, char* e) {
+  while (p != e && is_space(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
+
 }  // namespace
 
 input_buffer::input_buffer(source read, std::ostream* tie, std::size_t size)
@@ -40,15 +45,31 @@ input_buffer::input_buffer(source read, std::ostream* tie, std::size_t size)
   setg(buf_.data(), buf_.data(), buf_.data());
 }
 
-bool input_buffer::skip_space() {
-  for (;;) {
-    char* p = gptr();
-    char* const end = egptr();
-    while (p != end && is_space(static_cast<unsigned char>(*p))) ++p;
-    setg(eback(), p, end);
-    if (p != end) return true;
-    if (traits_type::eq_int_type(underflow(), traits_type::eof())) return false;
+input_buffer::byte_at input_buffer::first_since_mark() {
+  if (scan_ != nullptr) {
+    char* const p = skip_space(scan_, egptr());
+    if (p != egptr()) {
+      first_at_ = base_ + (p - eback());
+      first_value_ = static_cast<unsigned char>(*p);
+    } else {
+      first_at_ = -1;
+    }
+    scan_ = p != egptr() ? nullptr : p;
   }
+  if (scan_ != nullptr) return {-1, 0, 0};
+  return {first_at_, first_value_, 0};
+}
+
+input_buffer::byte_at input_buffer::last_graph() const {
+  if (graph_ == nullptr) return last_graph_;
+  byte_at b = last_graph_;
+  b.line = 1 + lines_ + count_lines(eback(), graph_);
+  return b;
+}
+
+int input_buffer::previous() const {
+  return gptr() != eback() ? static_cast<unsigned char>(gptr()[-1])
+                           : previous_;
 }
 
 std::int64_t input_buffer::line() const {
@@ -58,11 +79,29 @@ std::int64_t input_buffer::line() const {
   return n;
 }
 
+// Takes what the diagnostics need from the get area before it goes.
+void input_buffer::retire() {
+  char* p = eback();
+  char* const end = egptr();
+  if (scan_ != nullptr) {
+    first_since_mark();
+    if (scan_ != nullptr) scan_ = buf_.data();  // on into the next refill
+  }
+  if (graph_ != nullptr) {
+    lines_ += count_lines(p, graph_);
+    last_graph_.line = 1 + lines_;
+    p = graph_;
+    graph_ = nullptr;
+  }
+  lines_ += count_lines(p, end);
+  if (end != eback()) previous_ = static_cast<unsigned char>(end[-1]);
+  base_ += end - eback();
+}
+
 input_buffer::int_type input_buffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   if (ended_) return traits_type::eof();
-  lines_ += count_lines(eback(), egptr());
-  base_ += egptr() - eback();
+  retire();
   char* const b = buf_.data();
   setg(b, b, b);
   if (tie_ != nullptr) {
@@ -83,7 +122,9 @@ input_buffer::int_type input_buffer::underflow() {
   last_was_newline_ = end[-1] == '\n';
   for (char* p = end; p != b; --p) {
     if (!is_space(static_cast<unsigned char>(p[-1]))) {
-      last_graph_ = base_ + (p - 1 - b);
+      graph_ = p - 1;
+      last_graph_ = {base_ + (graph_ - b), static_cast<unsigned char>(*graph_),
+                     0};
       break;
     }
   }

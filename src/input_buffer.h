@@ -13,8 +13,9 @@
 // Input stream buffer over a source of bytes. It refills with one read
 // call, and just before that call (the only time the program can wait for
 // input) it flushes the output stream tied to it, so whatever was written
-// is visible before the wait. It also keeps what the diagnostics need: the
-// line reached and where the last non-space byte came.
+// is visible before the wait. It also keeps what a diagnostic needs, at the
+// cost of a little work per refill: the line reached, the first byte that
+// is not white space since a mark, and the last such byte read.
 class input_buffer : public std::streambuf {
  public:
   using source = std::function<io_result(char*, std::size_t)>;
@@ -22,12 +23,24 @@ class input_buffer : public std::streambuf {
   explicit input_buffer(source read, std::ostream* tie = nullptr,
                         std::size_t size = 1 << 17);
 
-  // Skips classic white space; false once the input has ended (or failed).
-  bool skip_space();
+  // A byte of the input: its offset (-1 for none), value and line.
+  struct byte_at {
+    std::int64_t at;
+    int value;
+    std::int64_t line;
+  };
+
+  // Starts looking for the next byte that is not white space from here on.
+  void mark() { scan_ = gptr(); }
+  // The first byte since the mark that is not white space, if one has been
+  // read; its line is not kept.
+  byte_at first_since_mark();
+  // The last byte read from the source that is not white space.
+  byte_at last_graph() const;
+  // The byte before the next unread one, -1 before the first.
+  int previous() const;
   // Bytes handed out so far.
   std::int64_t position() const { return base_ + (gptr() - eback()); }
-  // Offset of the last non-space byte read from the source, -1 if none.
-  std::int64_t last_graph() const { return last_graph_; }
   // Line of the next unread byte; once the input has ended, of its last byte.
   std::int64_t line() const;
   // errno value of a failed read, 0 if none failed.
@@ -37,12 +50,19 @@ class input_buffer : public std::streambuf {
   int_type underflow() override;
 
  private:
+  void retire();
+
   source read_;
   std::ostream* tie_;
   std::vector<char> buf_;
   std::int64_t base_ = 0;   // offset of eback()
   std::int64_t lines_ = 0;  // line ends before eback()
-  std::int64_t last_graph_ = -1;
+  char* scan_ = nullptr;    // where the search since the mark goes on
+  std::int64_t first_at_ = -1;
+  int first_value_ = 0;
+  char* graph_ = nullptr;  // the last graph, while it is in the get area
+  byte_at last_graph_{-1, 0, 0};
+  int previous_ = -1;  // the last byte before eback()
   bool ended_ = false;  // the end stays: a terminal is not read again
   bool last_was_newline_ = false;
   int error_ = 0;

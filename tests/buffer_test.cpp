@@ -59,15 +59,39 @@ TEST(InputBuffer, AtTheEndALastLineEndStartsNoLine) {
   EXPECT_EQ(b.line(), 2);
 }
 
-TEST(InputBuffer, SkipsSpaceAndTellsTheEnd) {
-  input_buffer b(memory_source(" \t\r\n\v\fx  \n", 3), nullptr, 4);
-  EXPECT_TRUE(b.skip_space());
-  EXPECT_EQ(b.sgetc(), 'x');
-  EXPECT_EQ(b.position(), 6);
-  EXPECT_EQ(b.last_graph(), 6);
+// What a diagnostic needs, kept across refills of three bytes.
+TEST(InputBuffer, KnowsTheBytesAroundARecord) {
+  input_buffer b(memory_source(" \t\r\n\v\fx  \n y \n", 3), nullptr, 4);
+  std::istream in(&b);
+  b.mark();
+  EXPECT_EQ(b.first_since_mark().at, -1);  // nothing read yet
+  EXPECT_EQ(b.previous(), -1);
+  in.ignore(7);  // up to and with the x
+  EXPECT_EQ(b.first_since_mark().at, 6);
+  EXPECT_EQ(b.first_since_mark().value, 'x');
+  EXPECT_EQ(b.previous(), 'x');
+  b.mark();
+  b.sbumpc();  // two spaces: none since the new mark, and no refill yet
   b.sbumpc();
-  EXPECT_FALSE(b.skip_space());
-  EXPECT_EQ(b.last_graph(), 6);
+  EXPECT_EQ(b.first_since_mark().at, -1);
+  EXPECT_EQ(b.previous(), ' ');
+  drain(b);
+  const auto first = b.first_since_mark();
+  EXPECT_EQ(first.at, 11);
+  EXPECT_EQ(first.value, 'y');
+  const auto last = b.last_graph();
+  EXPECT_EQ(last.at, 11);
+  EXPECT_EQ(last.value, 'y');
+  EXPECT_EQ(last.line, 3);
+}
+
+TEST(InputBuffer, KnowsTheLastGraphWhileItIsInTheBuffer) {
+  input_buffer b(memory_source("a\n\nb\n"));
+  EXPECT_EQ(b.sgetc(), 'a');
+  const auto last = b.last_graph();
+  EXPECT_EQ(last.at, 3);
+  EXPECT_EQ(last.value, 'b');
+  EXPECT_EQ(last.line, 3);
 }
 
 TEST(InputBuffer, TheEndIsFinal) {

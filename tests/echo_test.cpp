@@ -5,6 +5,7 @@
 #include <istream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "memory_io.h"
 
@@ -50,17 +51,34 @@ const echo_case echo_cases[] = {
     {"x y", "x  0\n", stop::malformed,
      "line 1: expected a number after 'x', found 'y'"},
     {"a 1\n\nb\n-z", "a  1\nb  0\n", stop::malformed,
-     "line 4: expected a number after 'b', found 'z'"},
+     "line 4: expected a number after 'b', found '-' with no digits after it"},
+    {"b - x", "b  0\n", stop::malformed,
+     "line 1: expected a number after 'b', found '-' with no digits after it"},
+    {"b +\n", "b  0\n", stop::malformed,
+     "line 1: expected a number after 'b', found '+' with no digits after it"},
+    {"a 5 b -", "a  5\nb  0\n", stop::malformed,
+     "line 1: expected a number after 'b', found '-' with no digits after it"},
+    // A sign as the character is not the number's sign.
+    {"-x", "-  0\n", stop::malformed,
+     "line 1: expected a number after '-', found 'x'"},
+    {"a 1 \n -\n\n x", "a  1\n-  0\n", stop::malformed,
+     "line 4: expected a number after '-', found 'x'"},
+    {"- -x", "-  0\n", stop::malformed,
+     "line 1: expected a number after '-', found '-' with no digits after it"},
+    {"a 1-", "a  1\n-  1\n", stop::malformed,
+     "line 1: input ended after '-', before its number"},
     {std::string("a 1\n\xff\0", 6), "a  1\n\xff  0\n", stop::malformed,
-     "line 2: expected a number after '\\xff', found '\\x00'"},
+     "line 2: expected a number after '\\xff', found '\\0'"},
     {"a 99999999999", "a  2147483647\n", stop::malformed,
      "line 1: number after 'a' is out of range"},
-    {"a 1\nz -2147483649\n", "a  1\nz  -2147483648\n", stop::malformed,
-     "line 2: number after 'z' is out of range"},
+    {"a 1\nz\n-2147483649\n\n", "a  1\nz  -2147483648\n", stop::malformed,
+     "line 3: number after 'z' is out of range"},
+    {"7 99999999999x", "7  2147483647\n", stop::malformed,
+     "line 1: number after '7' is out of range"},
     {"a 5\nb\n", "a  5\nb  5\n", stop::malformed,
      "line 2: input ended after 'b', before its number"},
-    {"a 5 b -", "a  5\nb  0\n", stop::malformed,
-     "line 1: input ended after 'b', before its number"},
+    {"a 1\nb\n\n\n\n", "a  1\nb  1\n", stop::malformed,
+     "line 2: input ended after 'b', before its number"},
     // The number left from the last record is the bound itself.
     {"a 2147483647\nb", "a  2147483647\nb  2147483647\n", stop::malformed,
      "line 2: input ended after 'b', before its number"},
@@ -100,11 +118,15 @@ TEST(Echo, TestsTheFlagBeforeEveryRead) {
   EXPECT_EQ(out.str(), "");
 }
 
-TEST(Quote, ShowsUnprintableBytesInHex) {
-  EXPECT_EQ(quote('y'), "'y'");
-  EXPECT_EQ(quote('\''), "'\\x27'");
-  EXPECT_EQ(quote(' '), "'\\x20'");
-  EXPECT_EQ(quote('\x7f'), "'\\x7f'");
+TEST(Quote, WritesBytesAsCDoes) {
+  const std::pair<int, const char*> rows[] = {
+      {'y', "'y'"},       {' ', "' '"},      {'\n', "'\\n'"},
+      {'\t', "'\\t'"},   {'\r', "'\\r'"},  {'\v', "'\\v'"},
+      {'\f', "'\\f'"},   {'\0', "'\\0'"},  {'\'', "'\\''"},
+      {'\\', "'\\\\'"}, {0x7f, "'\\x7f'"}, {0x1b, "'\\x1b'"},
+      {0xe9, "'\\xe9'"}, {'~', "'~'"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(quote(r.first), r.second);
 }
 
 }  // namespace

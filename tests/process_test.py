@@ -35,7 +35,11 @@ def text_mode(data):
 
 
 def quote(b):
-    if 0x20 < b < 0x7F and b not in b"'\\":
+    named = {0: "\\0", 9: "\\t", 10: "\\n", 11: "\\v", 12: "\\f", 13: "\\r",
+             0x27: "\\'", 0x5C: "\\\\"}
+    if b in named:
+        return "'%s'" % named[b]
+    if 0x20 <= b < 0x7F:
         return "'%c'" % b
     return "'\\x%02x'" % b
 
@@ -51,19 +55,17 @@ def model(data):
     def echo():
         out.append(bytes([c]) + b"  " + str(i).encode() + b"\n")
 
-    def line():
-        if pos >= n:
-            return 1 + data.count(b"\n") - (1 if data.endswith(b"\n") else 0)
-        return 1 + data.count(b"\n", 0, pos)
+    def line(p):
+        return 1 + data.count(b"\n", 0, p)
 
     def skip(p):
         while p < n and data[p] in WS:
             p += 1
         return p
 
-    def malformed(what):
+    def malformed(at, what):
         echo()
-        msg = "rececho: line %d: %s\n" % (line(), what)
+        msg = "rececho: line %d: %s\n" % (line(at), what)
         return b"".join(out), 1, msg.encode()
 
     while True:
@@ -71,25 +73,26 @@ def model(data):
         if pos == n:
             echo()
             return b"".join(out), 0, b""
-        c = data[pos]
+        at, c = pos, data[pos]
         pos = skip(pos + 1)
         if pos == n:
-            return malformed("input ended after %s, before its number" % quote(c))
+            return malformed(at, "input ended after %s, before its number" % quote(c))
         start = pos
         if data[pos] in b"+-":
             pos += 1
         digits = pos
         while pos < n and 0x30 <= data[pos] <= 0x39:
             pos += 1
+        expected = "expected a number after %s, found " % quote(c)
         if pos == digits:
             i = 0
-            if pos == n:
-                return malformed("input ended after %s, before its number" % quote(c))
-            return malformed("expected a number after %s, found %s" % (quote(c), quote(data[pos])))
+            if digits > start:
+                return malformed(start, expected + quote(data[start]) + " with no digits after it")
+            return malformed(pos, expected + quote(data[pos]))
         value = int(data[start:pos])
         if not -(2**31) <= value < 2**31:
             i = 2**31 - 1 if value > 0 else -(2**31)
-            return malformed("number after %s is out of range" % quote(c))
+            return malformed(start, "number after %s is out of range" % quote(c))
         i = value
         echo()
 
@@ -145,13 +148,21 @@ class Cases(unittest.TestCase):
         ("letter for a number", b"x y", HEAD + b"x  0\n", 1,
          b"rececho: line 1: expected a number after 'x', found 'y'\n"),
         ("sign without digits", b"a 1\n\nb -?\n", HEAD + b"a  1\nb  0\n", 1,
-         b"rececho: line 3: expected a number after 'b', found '?'\n"),
+         b"rececho: line 3: expected a number after 'b', found '-' with no digits after it\n"),
+        ("sign at the end", b"b -\n", HEAD + b"b  0\n", 1,
+         b"rececho: line 1: expected a number after 'b', found '-' with no digits after it\n"),
+        ("line end for a number", b"a 1\nb\n\nc", HEAD + b"a  1\nb  0\n", 1,
+         b"rececho: line 4: expected a number after 'b', found 'c'\n"),
+        ("space for a number", b"a\t\x01", HEAD + b"a  0\n", 1,
+         b"rececho: line 1: expected a number after 'a', found '\\x01'\n"),
         ("out of range", b"a 99999999999", HEAD + b"a  2147483647\n", 1,
          b"rececho: line 1: number after 'a' is out of range\n"),
         ("below range", b"z 1\nz -2147483649\n", HEAD + b"z  1\nz  -2147483648\n", 1,
          b"rececho: line 2: number after 'z' is out of range\n"),
-        ("ends after the character", b"a 5\nb\n", HEAD + b"a  5\nb  5\n", 1,
+        ("ends after the character", b"a 1\nb\n\n\n\n", HEAD + b"a  1\nb  1\n", 1,
          b"rececho: line 2: input ended after 'b', before its number\n"),
+        ("quote as the character", b"' x", HEAD + b"'  0\n", 1,
+         b"rececho: line 1: expected a number after '\\'', found 'x'\n"),
     ]
 
     def check(self, data, stdout, status, stderr):

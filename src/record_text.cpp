@@ -1,0 +1,165 @@
+#include "record_text.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <istream>
+#include <locale>
+#include <ostream>
+
+#include "stream_access.h"
+#include "white_space.h"
+
+namespace {
+
+using sa = stream_access;
+
+// Whether a stream's locale is the classic one, kept in the stream's own
+// word array so that the locale is not copied and compared for every
+// record. The answer is dropped on imbue, and on erase: copyfmt raises
+// erase before it replaces the words, the callbacks and the locale, and
+// libc++ keeps this word as it was when the source has fewer words.
+enum : long { registered = 1, known = 2, is_classic = 4 };
+
+int locale_slot() {
+  static const int slot = std::ios_base::xalloc();
+  return slot;
+}
+
+void forget_locale(std::ios_base::event ev, std::ios_base& s, int slot) {
+  if (ev == std::ios_base::imbue_event) {
+    s.iword(slot) &= ~(known | is_classic);
+  } else if (ev == std::ios_base::erase_event) {
+    s.iword(slot) = 0;  // the callback itself may be gone after this
+  }
+}
+
+bool classic(std::ios_base& s) {
+  const int slot = locale_slot();
+  long& w = s.iword(slot);
+  if ((w & known) == 0) {
+    if ((w & registered) == 0) {
+      s.register_callback(forget_locale, slot);
+      w |= registered;
+    }
+    w |= known;
+    if (s.getloc() == std::locale::classic()) w |= is_classic;
+  }
+  return (w & is_classic) != 0;
+}
+
+// A stream whose input is plain decimal text: nothing set but the
+// defaults that extraction looks at, and no tie to flush first.
+bool plain_input(std::istream& in) {
+  constexpr auto mask = std::ios_base::basefield | std::ios_base::skipws;
+  constexpr auto wanted = std::ios_base::dec | std::ios_base::skipws;
+  return in.rdstate() == std::ios_base::goodbit &&
+         (in.flags() & mask) == wanted && in.tie() == nullptr && classic(in);
+}
+
+// A stream that takes bytes as they are: good, no width to pad to, no tie
+// to flush first and no flush after. Its exceptions do not matter, since
+// the fast paths cannot fail.
+bool plain_bytes(std::ostream& out) {
+  return out.rdstate() == std::ios_base::goodbit && out.width() == 0 &&
+         out.tie() == nullptr && (out.flags() & std::ios_base::unitbuf) == 0;
+}
+
+// ... that also writes numbers in plain decimal.
+bool plain_decimal(std::ostream& out) {
+  const auto flags = out.flags();
+  const auto base = flags & std::ios_base::basefield;
+  return plain_bytes(out) && base != std::ios_base::oct &&
+         base != std::ios_base::hex && (flags & std::ios_base::showpos) == 0 &&
+         classic(out);
+}
+
+inline bool space_at(const char* p) {
+  return is_space(static_cast<unsigned char>(*p));
+}
+
+inline unsigned digit_at(const char* p) {
+  return static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+}
+
+// The whole record in [p, e), ended by a byte that cannot continue the
+// number, read as the standard reads a good one: true with the fields
+// and the bytes it takes. Anything else (the bytes run out, no digits, a
+// number out of range) is left to the standard extraction.
+bool scan(const char* p, const char* e, signed char& c, std::int32_t& i,
+          int& taken) {
+  const char* const start = p;
+  if (e - p > INT_MAX) e = p + INT_MAX;  // what gbump can move
+  while (p != e && space_at(p)) ++p;
+  if (p == e) return false;
+  const char ch = *p++;
+  while (p != e && space_at(p)) ++p;
+  if (p == e) return false;
+  const bool negative = *p == '-';
+  if (negative || *p == '+') ++p;
+  // Nine digits fit in 32 bits; a tenth is checked against the bound.
+  const char* const digits = p;
+  const char* const nine = e - p > 9 ? p + 9 : e;
+  std::uint32_t m = 0;
+  unsigned d;
+  while (p != nine && (d = digit_at(p)) <= 9) {
+    m = m * 10 + d;
+    ++p;
+  }
+  if (p == digits || p == e) return false;
+  std::uint64_t mag = m;
+  if ((d = digit_at(p)) <= 9) {
+    mag = mag * 10 + d;
+    if (++p == e || digit_at(p) <= 9) return false;
+    if (mag > (negative ? 2147483648u : 2147483647u)) return false;
+  }
+  const auto u = static_cast<std::uint32_t>(mag);
+  c = static_cast<signed char>(ch);
+  i = static_cast<std::int32_t>(negative ? 0u - u : u);
+  taken = static_cast<int>(p - start);
+  return true;
+}
+
+}  // namespace
+
+std::istream& read_record(std::istream& in, signed char& c, std::int32_t& i) {
+  if (plain_input(in)) {
+    std::streambuf& sb = *in.rdbuf();
+    int taken;
+    if (scan(sa::next_in(sb), sa::end_in(sb), c, i, taken)) {
+      sa::consume(sb, taken);
+      return in;
+    }
+  }
+  return in >> c >> i;
+}
+
+std::ostream& write_record(std::ostream& out, signed char c, std::int32_t i) {
+  constexpr int longest = 14;  // c, two spaces, -2147483648
+  if (plain_decimal(out)) {
+    std::streambuf& sb = *out.rdbuf();
+    char* const to = sa::next_out(sb);
+    if (sa::end_out(sb) - to >= longest) {
+      to[0] = static_cast<char>(c);
+      to[1] = ' ';
+      to[2] = ' ';
+      char* const end = std::to_chars(to + 3, to + longest, i).ptr;
+      sa::produce(sb, static_cast<int>(end - to));
+      return out;
+    }
+  }
+  return out << c << "  " << i;
+}
+
+std::ostream& write_line_end(std::ostream& out) {
+  if (plain_bytes(out)) {
+    std::streambuf& sb = *out.rdbuf();
+    char* const to = sa::next_out(sb);
+    if (to != sa::end_out(sb)) {
+      *to = '\n';
+      sa::produce(sb, 1);
+      return out;
+    }
+  }
+  return out << '\n';
+}
