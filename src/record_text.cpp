@@ -1,8 +1,8 @@
 #include "record_text.h"
 
-#include <charconv>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <locale>
 #include <ostream>
@@ -21,10 +21,8 @@ using sa = stream_access;
 // libc++ keeps this word as it was when the source has fewer words.
 enum : long { registered = 1, known = 2, is_classic = 4 };
 
-int locale_slot() {
-  static const int slot = std::ios_base::xalloc();
-  return slot;
-}
+// Taken before main, so that reading it costs no guard.
+const int locale_slot = std::ios_base::xalloc();
 
 void forget_locale(std::ios_base::event ev, std::ios_base& s, int slot) {
   if (ev == std::ios_base::imbue_event) {
@@ -34,18 +32,20 @@ void forget_locale(std::ios_base::event ev, std::ios_base& s, int slot) {
   }
 }
 
-bool classic(std::ios_base& s) {
-  const int slot = locale_slot();
-  long& w = s.iword(slot);
-  if ((w & known) == 0) {
-    if ((w & registered) == 0) {
-      s.register_callback(forget_locale, slot);
-      w |= registered;
-    }
-    w |= known;
-    if (s.getloc() == std::locale::classic()) w |= is_classic;
+bool check_classic(std::ios_base& s) {
+  long& w = s.iword(locale_slot);
+  if ((w & registered) == 0) {
+    s.register_callback(forget_locale, locale_slot);
+    w |= registered;
   }
+  w |= known;
+  if (s.getloc() == std::locale::classic()) w |= is_classic;
   return (w & is_classic) != 0;
+}
+
+inline bool classic(std::ios_base& s) {
+  const long w = s.iword(locale_slot);
+  return (w & known) != 0 ? (w & is_classic) != 0 : check_classic(s);
 }
 
 // A stream whose input is plain decimal text: nothing set but the
@@ -65,13 +65,12 @@ bool plain_bytes(std::ostream& out) {
          out.tie() == nullptr && (out.flags() & std::ios_base::unitbuf) == 0;
 }
 
-// ... that also writes numbers in plain decimal.
+// ... that also writes numbers in plain decimal: neither oct nor hex (any
+// other basefield is decimal), no showpos, the classic locale.
 bool plain_decimal(std::ostream& out) {
-  const auto flags = out.flags();
-  const auto base = flags & std::ios_base::basefield;
-  return plain_bytes(out) && base != std::ios_base::oct &&
-         base != std::ios_base::hex && (flags & std::ios_base::showpos) == 0 &&
-         classic(out);
+  constexpr auto other =
+      std::ios_base::showpos | std::ios_base::oct | std::ios_base::hex;
+  return plain_bytes(out) && (out.flags() & other) == 0 && classic(out);
 }
 
 inline bool space_at(const char* p) {
@@ -120,6 +119,38 @@ bool scan(const char* p, const char* e, signed char& c, std::int32_t& i,
   return true;
 }
 
+// The record's text, written backwards so that no digit count is needed,
+// ending at the end of a 16-byte window of t; returns its length.
+int text_form(signed char c, std::int32_t i, char (&t)[32]) {
+  static const char pairs[] =
+      "0001020304050607080910111213141516171819"
+      "2021222324252627282930313233343536373839"
+      "4041424344454647484950515253545556575859"
+      "6061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char* const end = t + 16;
+  char* p = end;
+  auto m = static_cast<std::uint32_t>(i);
+  if (i < 0) m = 0u - m;
+  while (m >= 100) {
+    p -= 2;
+    std::memcpy(p, pairs + (m % 100) * 2, 2);
+    m /= 100;
+  }
+  if (m >= 10) {
+    p -= 2;
+    std::memcpy(p, pairs + m * 2, 2);
+  } else {
+    *--p = static_cast<char>('0' + m);
+  }
+  if (i < 0) *--p = '-';
+  p -= 3;
+  p[0] = static_cast<char>(c);
+  p[1] = ' ';
+  p[2] = ' ';
+  return static_cast<int>(end - p);
+}
+
 }  // namespace
 
 std::istream& read_record(std::istream& in, signed char& c, std::int32_t& i) {
@@ -134,17 +165,16 @@ std::istream& read_record(std::istream& in, signed char& c, std::int32_t& i) {
   return in >> c >> i;
 }
 
+
 std::ostream& write_record(std::ostream& out, signed char c, std::int32_t i) {
-  constexpr int longest = 14;  // c, two spaces, -2147483648
   if (plain_decimal(out)) {
     std::streambuf& sb = *out.rdbuf();
     char* const to = sa::next_out(sb);
-    if (sa::end_out(sb) - to >= longest) {
-      to[0] = static_cast<char>(c);
-      to[1] = ' ';
-      to[2] = ' ';
-      char* const end = std::to_chars(to + 3, to + longest, i).ptr;
-      sa::produce(sb, static_cast<int>(end - to));
+    if (sa::end_out(sb) - to >= 16) {
+      char t[32];
+      const int n = text_form(c, i, t);
+      std::memcpy(to, t + 16 - n, 16);  // a whole window, to copy in one go
+      sa::produce(sb, n);
       return out;
     }
   }
