@@ -213,7 +213,7 @@ std::vector<in_setup> in_setups() {
        [](in_env& e) { e.in->setstate(std::ios_base::failbit); }},
   };
   // Buffers that throw at a byte, with and without badbit in exceptions.
-  for (std::size_t k : {0, 1, 2, 3, 5, 8}) {
+  for (std::size_t k : {0u, 1u, 2u, 3u, 5u, 8u}) {
     v.push_back({"refill throws", source::chunk3, nullptr, k});
     v.push_back({"uflow throws", source::unbuffered, nullptr, k});
     v.push_back({"refill throws, exceptions badbit", source::chunk3,
@@ -280,6 +280,8 @@ std::string generate(std::uint32_t& seed) {
   for (std::uint32_t k = 0; k < n; ++k) s += atoms[next() % atoms.size()];
   return s;
 }
+
+void PrintTo(const in_setup& k, std::ostream* os) { *os << k.name; }
 
 class ReaderSetup : public testing::TestWithParam<in_setup> {};
 
@@ -420,7 +422,7 @@ std::vector<out_setup> out_setups() {
        nullptr},
   };
   // Sinks that take only k bytes, failing or throwing past them.
-  for (std::size_t k : {0, 1, 3, 4, 5, 9, 13, 17, 30}) {
+  for (std::size_t k : {0u, 1u, 3u, 4u, 5u, 9u, 13u, 17u, 30u}) {
     v.push_back({"limited", k, false, nullptr, nullptr});
     v.push_back({"limited, exceptions badbit", k, false,
                  [](out_env& e) { e.out->exceptions(f::badbit); }, nullptr});
@@ -430,6 +432,8 @@ std::vector<out_setup> out_setups() {
   }
   return v;
 }
+
+void PrintTo(const out_setup& k, std::ostream* os) { *os << k.name; }
 
 class WriterSetup : public testing::TestWithParam<out_setup> {};
 
