@@ -74,7 +74,16 @@ outcome diagnose(std::istream& in, input_buffer& buf) {
 
 }  // namespace
 
-outcome echo(std::istream& in, input_buffer& buf, std::ostream& out, cls& ss) {
+// The loop is the program's hot path: with link-time optimization, the
+// record operators from their own file are inlined into it.
+#if defined(__GNUC__)
+#define RECECHO_FLATTEN __attribute__((flatten))
+#else
+#define RECECHO_FLATTEN
+#endif
+
+RECECHO_FLATTEN outcome echo(std::istream& in, input_buffer& buf,
+                             std::ostream& out, cls& ss) {
   while (II == 0) {
     buf.mark();
     in >> ss;

@@ -45,7 +45,8 @@ bool check_classic(std::ios_base& s) {
 
 inline bool classic(std::ios_base& s) {
   const long w = s.iword(locale_slot);
-  return (w & known) != 0 ? (w & is_classic) != 0 : check_classic(s);
+  return (w & (known | is_classic)) == (known | is_classic) ||
+         ((w & known) == 0 && check_classic(s));
 }
 
 // A stream whose input is plain decimal text: nothing set but the
@@ -88,7 +89,6 @@ inline unsigned digit_at(const char* p) {
 bool scan(const char* p, const char* e, signed char& c, std::int32_t& i,
           int& taken) {
   const char* const start = p;
-  if (e - p > INT_MAX) e = p + INT_MAX;  // what gbump can move
   while (p != e && space_at(p)) ++p;
   if (p == e) return false;
   const char ch = *p++;
@@ -115,6 +115,7 @@ bool scan(const char* p, const char* e, signed char& c, std::int32_t& i,
   const auto u = static_cast<std::uint32_t>(mag);
   c = static_cast<signed char>(ch);
   i = static_cast<std::int32_t>(negative ? 0u - u : u);
+  if (p - start > INT_MAX) return false;  // more than gbump can move
   taken = static_cast<int>(p - start);
   return true;
 }

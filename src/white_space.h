@@ -3,6 +3,14 @@
 
 // White space of the classic locale: space, tab, line feed, vertical tab,
 // form feed and carriage return.
-inline bool is_space(int b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+struct white_space_table {
+  bool is[256] = {};
+  constexpr white_space_table() {
+    for (unsigned char b : {' ', '\t', '\n', '\v', '\f', '\r'}) is[b] = true;
+  }
+};
+inline constexpr white_space_table white_space{};
+
+inline bool is_space(unsigned char b) { return white_space.is[b]; }
 
 #endif
