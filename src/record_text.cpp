@@ -96,20 +96,19 @@ bool scan(const char* p, const char* e, signed char& c, std::int32_t& i,
   if (p == e) return false;
   const bool negative = *p == '-';
   if (negative || *p == '+') ++p;
-  // Nine digits fit in 32 bits; a tenth is checked against the bound.
-  const char* const digits = p;
-  const char* const nine = e - p > 9 ? p + 9 : e;
+  // Ten digits and the byte after them must lie in the area: then the
+  // digits need no bound but their count. Nine fit in 32 bits; a tenth is
+  // checked against the bound.
+  if (e - p < 11) return false;
   std::uint32_t m = 0;
-  unsigned d;
-  while (p != nine && (d = digit_at(p)) <= 9) {
-    m = m * 10 + d;
-    ++p;
-  }
-  if (p == digits || p == e) return false;
+  unsigned d = 0;
+  int n = 0;
+  for (; n < 9 && (d = digit_at(p)) <= 9; ++n, ++p) m = m * 10 + d;
+  if (n == 0) return false;
   std::uint64_t mag = m;
-  if ((d = digit_at(p)) <= 9) {
+  if (n == 9 && (d = digit_at(p)) <= 9) {
     mag = mag * 10 + d;
-    if (++p == e || digit_at(p) <= 9) return false;
+    if (digit_at(++p) <= 9) return false;
     if (mag > (negative ? 2147483648u : 2147483647u)) return false;
   }
   const auto u = static_cast<std::uint32_t>(mag);
