@@ -1,62 +1,12 @@
 #include "input_buffer.h"
 
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "line_count.h"
 #include "white_space.h"
 
 namespace {
-
-// Counts line ends a vector or a word at a time: each byte lane gets 1
-// where the byte is '\n', and the lanes are summed before they can wrap.
-#if defined(__SSE2__)
-std::int64_t count_lines(const char* p, const char* e) {
-  const __m128i newline = _mm_set1_epi8('\n');
-  std::int64_t n = 0;
-  while (e - p >= 16) {
-    __m128i lanes = _mm_setzero_si128();
-    for (int k = 0; k < 255 && e - p >= 16; ++k, p += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, newline));
-    }
-    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-    n += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
-  }
-  for (; p != e; ++p) n += *p == '\n';
-  return n;
-}
-#else
-using word = std::uintptr_t;  // what the machine adds in one step
-std::int64_t count_lines(const char* p, const char* e) {
-  constexpr word ones = ~word{0} / 255;
-  constexpr word low7 = ones * 0x7f;
-  constexpr word even = ~word{0} / 0xffff * 0xff;  // 0x00ff00ff...
-  std::int64_t n = 0;
-  while (e - p >= static_cast<std::ptrdiff_t>(sizeof(word))) {
-    word lanes = 0;
-    for (int k = 0; k < 255 && e - p >= static_cast<std::ptrdiff_t>(sizeof(word));
-         ++k, p += sizeof(word)) {
-      word w;
-      std::memcpy(&w, p, sizeof w);
-      w ^= ones * '\n';
-      // High bit of each lane set where the lane is zero.
-      lanes += (~(((w & low7) + low7) | w) & ~low7) >> 7;
-    }
-    // Up to 255 in each byte lane: add them as 16-bit lanes, then all.
-    word pairs = (lanes & even) + ((lanes >> 8) & even);
-    for (unsigned shift = 16; shift < 8 * sizeof(word); shift *= 2)
-      pairs += pairs >> shift;
-    n += static_cast<std::int64_t>(pairs & 0xffff);
-  }
-  for (; p != e; ++p) n += *p == '\n';
-  return n;
-}
-#endif
 
 char* skip_space(char* p, char* e) {
   while (p != e && is_space(static_cast<unsigned char>(*p))) ++p;

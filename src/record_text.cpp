@@ -82,6 +82,20 @@ inline unsigned digit_at(const char* p) {
   return static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
 }
 
+// Adds the digits at p, up to Left of them, to m; returns how many there
+// were. Written out in full, with no count to keep.
+template <int Left>
+inline int leading_digits(const char* p, std::uint32_t& m) {
+  const unsigned d = digit_at(p);
+  if (d > 9) return 0;
+  m = m * 10 + d;
+  if constexpr (Left == 1) {
+    return 1;
+  } else {
+    return 1 + leading_digits<Left - 1>(p + 1, m);
+  }
+}
+
 // The whole record in [p, e), ended by a byte that cannot continue the
 // number, read as the standard reads a good one: true with the fields
 // and the bytes it takes. Anything else (the bytes run out, no digits, a
@@ -101,10 +115,10 @@ bool scan(const char* p, const char* e, signed char& c, std::int32_t& i,
   // checked against the bound.
   if (e - p < 11) return false;
   std::uint32_t m = 0;
-  unsigned d = 0;
-  int n = 0;
-  for (; n < 9 && (d = digit_at(p)) <= 9; ++n, ++p) m = m * 10 + d;
+  const int n = leading_digits<9>(p, m);
   if (n == 0) return false;
+  p += n;
+  unsigned d;
   std::uint64_t mag = m;
   if (n == 9 && (d = digit_at(p)) <= 9) {
     mag = mag * 10 + d;
