@@ -1,6 +1,5 @@
 #include "record_text.h"
 
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <istream>
@@ -49,9 +48,12 @@ inline bool classic(std::ios_base& s) {
          ((w & known) == 0 && check_classic(s));
 }
 
+// The checks take the streams' common base, found once per call: the
+// virtual base is not looked up again after each byte stored.
+
 // A stream whose input is plain decimal text: nothing set but the
 // defaults that extraction looks at, and no tie to flush first.
-bool plain_input(std::istream& in) {
+bool plain_input(std::ios& in) {
   constexpr auto mask = std::ios_base::basefield | std::ios_base::skipws;
   constexpr auto wanted = std::ios_base::dec | std::ios_base::skipws;
   return in.rdstate() == std::ios_base::goodbit &&
@@ -61,14 +63,14 @@ bool plain_input(std::istream& in) {
 // A stream that takes bytes as they are: good, no width to pad to, no tie
 // to flush first and no flush after. Its exceptions do not matter, since
 // the fast paths cannot fail.
-bool plain_bytes(std::ostream& out) {
+bool plain_bytes(std::ios& out) {
   return out.rdstate() == std::ios_base::goodbit && out.width() == 0 &&
          out.tie() == nullptr && (out.flags() & std::ios_base::unitbuf) == 0;
 }
 
 // ... that also writes numbers in plain decimal: neither oct nor hex (any
 // other basefield is decimal), no showpos, the classic locale.
-bool plain_decimal(std::ostream& out) {
+bool plain_decimal(std::ios& out) {
   constexpr auto other =
       std::ios_base::showpos | std::ios_base::oct | std::ios_base::hex;
   return plain_bytes(out) && (out.flags() & other) == 0 && classic(out);
@@ -97,40 +99,36 @@ inline int leading_digits(const char* p, std::uint32_t& m) {
 }
 
 // The whole record in [p, e), ended by a byte that cannot continue the
-// number, read as the standard reads a good one: true with the fields
-// and the bytes it takes. Anything else (the bytes run out, no digits, a
-// number out of range) is left to the standard extraction.
-bool scan(const char* p, const char* e, signed char& c, std::int32_t& i,
-          int& taken) {
-  const char* const start = p;
+// number, read as the standard reads a good one: the fields, and where
+// the record ends. Anything else (the bytes run out, no digits, a number
+// out of range) gives null and is left to the standard extraction.
+char* scan(char* p, char* e, signed char& c, std::int32_t& i) {
   while (p != e && space_at(p)) ++p;
-  if (p == e) return false;
+  if (p == e) return nullptr;
   const char ch = *p++;
   while (p != e && space_at(p)) ++p;
-  if (p == e) return false;
+  if (p == e) return nullptr;
   const bool negative = *p == '-';
   if (negative || *p == '+') ++p;
   // Ten digits and the byte after them must lie in the area: then the
   // digits need no bound but their count. Nine fit in 32 bits; a tenth is
   // checked against the bound.
-  if (e - p < 11) return false;
+  if (e - p < 11) return nullptr;
   std::uint32_t m = 0;
   const int n = leading_digits<9>(p, m);
-  if (n == 0) return false;
+  if (n == 0) return nullptr;
   p += n;
   unsigned d;
   std::uint64_t mag = m;
   if (n == 9 && (d = digit_at(p)) <= 9) {
     mag = mag * 10 + d;
-    if (digit_at(++p) <= 9) return false;
-    if (mag > (negative ? 2147483648u : 2147483647u)) return false;
+    if (digit_at(++p) <= 9) return nullptr;
+    if (mag > (negative ? 2147483648u : 2147483647u)) return nullptr;
   }
   const auto u = static_cast<std::uint32_t>(mag);
   c = static_cast<signed char>(ch);
   i = static_cast<std::int32_t>(negative ? 0u - u : u);
-  if (p - start > INT_MAX) return false;  // more than gbump can move
-  taken = static_cast<int>(p - start);
-  return true;
+  return p;
 }
 
 // The record's text, written backwards so that no digit count is needed,
@@ -146,10 +144,21 @@ int text_form(signed char c, std::int32_t i, char (&t)[32]) {
   char* p = end;
   auto m = static_cast<std::uint32_t>(i);
   if (i < 0) m = 0u - m;
-  while (m >= 100) {
+  // Four digits a step, then the last one to four.
+  while (m >= 10000) {
+    const std::uint32_t q = m / 10000;
+    const std::uint32_t r = m - q * 10000;
+    const std::uint32_t hi = r * 5243 >> 19;  // r / 100, for r < 43699
+    p -= 4;
+    std::memcpy(p, pairs + hi * 2, 2);
+    std::memcpy(p + 2, pairs + (r - hi * 100) * 2, 2);
+    m = q;
+  }
+  if (m >= 100) {
+    const std::uint32_t hi = m * 5243 >> 19;
     p -= 2;
-    std::memcpy(p, pairs + (m % 100) * 2, 2);
-    m /= 100;
+    std::memcpy(p, pairs + (m - hi * 100) * 2, 2);
+    m = hi;
   }
   if (m >= 10) {
     p -= 2;
@@ -168,11 +177,11 @@ int text_form(signed char c, std::int32_t i, char (&t)[32]) {
 }  // namespace
 
 std::istream& read_record(std::istream& in, signed char& c, std::int32_t& i) {
-  if (plain_input(in)) {
-    std::streambuf& sb = *in.rdbuf();
-    int taken;
-    if (scan(sa::next_in(sb), sa::end_in(sb), c, i, taken)) {
-      sa::consume(sb, taken);
+  std::ios& s = in;
+  if (plain_input(s)) {
+    std::streambuf& sb = *s.rdbuf();
+    if (char* const end = scan(sa::next_in(sb), sa::end_in(sb), c, i)) {
+      sa::set_next_in(sb, end);
       return in;
     }
   }
@@ -181,8 +190,9 @@ std::istream& read_record(std::istream& in, signed char& c, std::int32_t& i) {
 
 
 std::ostream& write_record(std::ostream& out, signed char c, std::int32_t i) {
-  if (plain_decimal(out)) {
-    std::streambuf& sb = *out.rdbuf();
+  std::ios& s = out;
+  if (plain_decimal(s)) {
+    std::streambuf& sb = *s.rdbuf();
     char* const to = sa::next_out(sb);
     if (sa::end_out(sb) - to >= 16) {
       char t[32];
@@ -196,8 +206,9 @@ std::ostream& write_record(std::ostream& out, signed char c, std::int32_t i) {
 }
 
 std::ostream& write_line_end(std::ostream& out) {
-  if (plain_bytes(out)) {
-    std::streambuf& sb = *out.rdbuf();
+  std::ios& s = out;
+  if (plain_bytes(s)) {
+    std::streambuf& sb = *s.rdbuf();
     char* const to = sa::next_out(sb);
     if (to != sa::end_out(sb)) {
       *to = '\n';

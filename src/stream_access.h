@@ -15,8 +15,10 @@ struct stream_access : std::streambuf {
   static char* end_in(std::streambuf& b) {
     return (b.*&stream_access::egptr)();
   }
-  static void consume(std::streambuf& b, int n) {
-    (b.*&stream_access::gbump)(n);
+  // Moves the get pointer to p, within the get area (by any distance,
+  // where gbump takes an int).
+  static void set_next_in(std::streambuf& b, char* p) {
+    (b.*&stream_access::setg)((b.*&stream_access::eback)(), p, end_in(b));
   }
   static char* next_out(std::streambuf& b) {
     return (b.*&stream_access::pptr)();
