@@ -82,7 +82,8 @@ int main(void) {
       int neg = 0;
       if (*p == '-' || *p == '+') neg = *p++ == '-';
       uint32_t m = 0;
-      while (p != e && (unsigned)(*p - '0') <= 9) m = m * 10 + (uint32_t)(*p++ - '0');
+      while (p != e && (unsigned)(*p - '0') <= 9)
+        m = m * 10 + (uint32_t)(*p++ - '0');
       if (p == e && !last) break; /* the number may go on */
       c = ch;
       v = (int32_t)(neg ? 0u - m : m);

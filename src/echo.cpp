@@ -12,18 +12,36 @@ std::string quote(int byte) {
   const auto b = static_cast<unsigned char>(byte);
   const char* named = nullptr;
   switch (b) {
-    case '\0': named = "\\0"; break;
-    case '\t': named = "\\t"; break;
-    case '\n': named = "\\n"; break;
-    case '\v': named = "\\v"; break;
-    case '\f': named = "\\f"; break;
-    case '\r': named = "\\r"; break;
-    case '\'': named = "\\'"; break;
-    case '\\': named = "\\\\"; break;
-    default: break;
+    case '\0':
+      named = "\\0";
+      break;
+    case '\t':
+      named = "\\t";
+      break;
+    case '\n':
+      named = "\\n";
+      break;
+    case '\v':
+      named = "\\v";
+      break;
+    case '\f':
+      named = "\\f";
+      break;
+    case '\r':
+      named = "\\r";
+      break;
+    case '\'':
+      named = "\\'";
+      break;
+    case '\\':
+      named = "\\\\";
+      break;
+    default:
+      break;
   }
   if (named != nullptr) return std::string("'") + named + "'";
-  if (b >= ' ' && b < 0x7f) return std::string("'") + static_cast<char>(b) + "'";
+  if (b >= ' ' && b < 0x7f)
+    return std::string("'") + static_cast<char>(b) + "'";
   char text[8];
   std::snprintf(text, sizeof text, "'\\x%02x'", static_cast<unsigned>(b));
   return text;

@@ -43,8 +43,7 @@ input_buffer::byte_at input_buffer::last_graph() const {
 }
 
 int input_buffer::previous() const {
-  return gptr() != eback() ? static_cast<unsigned char>(gptr()[-1])
-                           : previous_;
+  return gptr() != eback() ? static_cast<unsigned char>(gptr()[-1]) : previous_;
 }
 
 std::int64_t input_buffer::line() const {

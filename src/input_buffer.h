@@ -62,7 +62,7 @@ class input_buffer : public std::streambuf {
   int first_value_ = 0;
   char* graph_ = nullptr;  // the last graph, while it is in the get area
   byte_at last_graph_{-1, 0, 0};
-  int previous_ = -1;  // the last byte before eback()
+  int previous_ = -1;   // the last byte before eback()
   bool ended_ = false;  // the end stays: a terminal is not read again
   bool last_was_newline_ = false;
   int error_ = 0;

@@ -132,15 +132,14 @@ char* scan(char* p, char* e, signed char& c, std::int32_t& i) {
 }
 
 // The record's text, written backwards so that no digit count is needed,
-// ending at the end of a 16-byte window of t; returns its length.
-int text_form(signed char c, std::int32_t i, char (&t)[32]) {
+// to end at end; returns its start.
+char* text_form(signed char c, std::int32_t i, char* end) {
   static const char pairs[] =
       "0001020304050607080910111213141516171819"
       "2021222324252627282930313233343536373839"
       "4041424344454647484950515253545556575859"
       "6061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  char* const end = t + 16;
   char* p = end;
   auto m = static_cast<std::uint32_t>(i);
   if (i < 0) m = 0u - m;
@@ -169,9 +168,8 @@ int text_form(signed char c, std::int32_t i, char (&t)[32]) {
   if (i < 0) *--p = '-';
   p -= 3;
   p[0] = static_cast<char>(c);
-  p[1] = ' ';
-  p[2] = ' ';
-  return static_cast<int>(end - p);
+  std::memcpy(p + 1, "  ", 2);
+  return p;
 }
 
 }  // namespace
@@ -188,17 +186,17 @@ std::istream& read_record(std::istream& in, signed char& c, std::int32_t& i) {
   return in >> c >> i;
 }
 
-
 std::ostream& write_record(std::ostream& out, signed char c, std::int32_t i) {
   std::ios& s = out;
   if (plain_decimal(s)) {
     std::streambuf& sb = *s.rdbuf();
     char* const to = sa::next_out(sb);
     if (sa::end_out(sb) - to >= 16) {
+      // Written into the second half of t, then copied as a whole window.
       char t[32];
-      const int n = text_form(c, i, t);
-      std::memcpy(to, t + 16 - n, 16);  // a whole window, to copy in one go
-      sa::produce(sb, n);
+      const char* const text = text_form(c, i, t + 16);
+      std::memcpy(to, text, 16);
+      sa::produce(sb, static_cast<int>(t + 16 - text));
       return out;
     }
   }

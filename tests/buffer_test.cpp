@@ -8,6 +8,7 @@
 #include <string>
 
 #include "input_buffer.h"
+#include "line_count.h"
 #include "memory_io.h"
 #include "output_buffer.h"
 
@@ -51,6 +52,23 @@ TEST(InputBuffer, CountsLinesInLongRuns) {
   in.ignore(static_cast<std::streamsize>(text.size()));
   EXPECT_EQ(b.line(), 1 + lines);
   EXPECT_EQ(b.sgetc(), 'x');
+}
+
+// Both ways of counting, on every length and alignment up to a few
+// hundred bytes, with bytes that differ from '\n' in one bit only.
+TEST(LineCount, VectorsAndWordsAgree) {
+  std::string text;
+  for (std::size_t k = 0; k < 700; ++k)
+    text += "\n\x8a\x0b\x08\n\n\x0a\xff\x0e\x4a"[(k * 7 + k / 13) % 10];
+  for (std::size_t from = 0; from < 20; ++from) {
+    for (std::size_t to = from; to <= text.size(); to += 1 + to / 40) {
+      const char* p = text.data() + from;
+      const char* e = text.data() + to;
+      const auto lines = std::count(p, e, '\n');
+      ASSERT_EQ(count_lines(p, e), lines) << from << " " << to;
+      ASSERT_EQ(count_lines_by_word(p, e), lines) << from << " " << to;
+    }
+  }
 }
 
 TEST(InputBuffer, AtTheEndALastLineEndStartsNoLine) {

@@ -266,11 +266,40 @@ const char* const fixed_inputs[] = {
 // Generated inputs: atoms of records and of the ways they go wrong.
 std::string generate(std::uint32_t& seed) {
   static const std::vector<std::string> atoms = {
-      "+", "-", "0", "7", "42", "000", "2147483647", "2147483648",
-      "-2147483648", "-2147483649", "4294967296", "9223372036854775808",
-      "123456789012345678901234567890", " ", "  ", "\t", "\n", "\v", "\f",
-      "\r", "\r\n", std::string(1, '\0'), "\x80", "\xff", "\xa0", "a", "x",
-      "Z", ".", ",", "_", "e", "0x", "1e5"};
+      "+",
+      "-",
+      "0",
+      "7",
+      "42",
+      "000",
+      "2147483647",
+      "2147483648",
+      "-2147483648",
+      "-2147483649",
+      "4294967296",
+      "9223372036854775808",
+      "123456789012345678901234567890",
+      " ",
+      "  ",
+      "\t",
+      "\n",
+      "\v",
+      "\f",
+      "\r",
+      "\r\n",
+      std::string(1, '\0'),
+      "\x80",
+      "\xff",
+      "\xa0",
+      "a",
+      "x",
+      "Z",
+      ".",
+      ",",
+      "_",
+      "e",
+      "0x",
+      "1e5"};
   auto next = [&seed] {
     seed = seed * 1664525u + 1013904223u;  // fixed, the same everywhere
     return seed >> 8;
@@ -290,10 +319,10 @@ TEST_P(ReaderSetup, ReadsAsTheStandardExtraction) {
   for (const char* input : fixed_inputs) compare_reads(k, input);
   // Most set-ups see a few hundred generated inputs; the plain ones, which
   // the fast path serves, many more.
-  const int count = k.configure == nullptr && k.throw_at == never &&
-                            k.kind != source::file
-                        ? 20000
-                        : 300;
+  const int count =
+      k.configure == nullptr && k.throw_at == never && k.kind != source::file
+          ? 20000
+          : 300;
   std::uint32_t seed = 20261220;
   for (int n = 0; n < count; ++n) {
     compare_reads(k, generate(seed));
@@ -446,9 +475,8 @@ TEST_P(WriterSetup, WritesAsTheStandardInsertion) {
   auto a = make(k);
   auto b = make(k);
   const std::pair<signed char, std::int32_t> records[] = {
-      {'a', 10},        {' ', 0},          {'x', -7},
-      {'m', INT32_MIN}, {'M', INT32_MAX},  {'\0', 1234567},
-      {'7', 99},        {'-', -100000000},
+      {'a', 10},        {' ', 0},        {'x', -7}, {'m', INT32_MIN},
+      {'M', INT32_MAX}, {'\0', 1234567}, {'7', 99}, {'-', -100000000},
   };
   for (const auto& rec : records) {
     cls r(rec.first, rec.second);

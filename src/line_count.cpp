@@ -1,0 +1,91 @@
+#include "line_count.h"
+
+#include <cstddef>
+#include <cstring>
+
+// x86-64 always has SSE2; 32-bit x86 is asked at run time, since the
+// oldest processors a 32-bit Windows runs on lack it.
+#if defined(__SSE2__)
+#define RECECHO_SSE2 1
+#define RECECHO_SSE2_TARGET
+#elif defined(__GNUC__) && defined(__i386__)
+#define RECECHO_SSE2 2
+#define RECECHO_SSE2_TARGET __attribute__((target("sse2")))
+#else
+#define RECECHO_SSE2 0
+#endif
+
+#if RECECHO_SSE2
+#include <emmintrin.h>
+#endif
+
+std::int64_t count_lines_by_word(const char* p, const char* e) {
+  using word = std::uintptr_t;  // what the machine adds in one step
+  constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(word));
+  constexpr word ones = ~word{0} / 255;
+  constexpr word low7 = ones * 0x7f;
+  constexpr word even = ~word{0} / 0xffff * 0xff;  // 0x00ff00ff...
+  std::int64_t n = 0;
+  while (e - p >= size) {
+    // Each byte lane gets 1 where the byte is '\n', for up to 255 words.
+    word lanes = 0;
+    for (int k = 0; k < 255 && e - p >= size; ++k, p += size) {
+      word w;
+      std::memcpy(&w, p, sizeof w);
+      w ^= ones * '\n';
+      // The high bit of a lane set where the lane is zero.
+      lanes += (~(((w & low7) + low7) | w) & ~low7) >> 7;
+    }
+    // Add the lanes as 16-bit lanes, then all of those.
+    word pairs = (lanes & even) + ((lanes >> 8) & even);
+    for (unsigned shift = 16; shift < 8 * sizeof(word); shift *= 2) {
+      pairs += pairs >> shift;
+    }
+    n += static_cast<std::int64_t>(pairs & 0xffff);
+  }
+  for (; p != e; ++p) n += *p == '\n';
+  return n;
+}
+
+#if RECECHO_SSE2
+namespace {
+
+// 0xff in each lane of the 16 bytes at p that is a line end.
+RECECHO_SSE2_TARGET inline __m128i newlines_at(const char* p, __m128i newline) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return _mm_cmpeq_epi8(v, newline);
+}
+
+RECECHO_SSE2_TARGET std::int64_t count_lines_by_vector(const char* p,
+                                                       const char* e) {
+  const __m128i newline = _mm_set1_epi8('\n');
+  std::int64_t n = 0;
+  while (e - p >= 64) {
+    // Each byte lane counts its line ends, four a step, for up to 255.
+    __m128i lanes = _mm_setzero_si128();
+    for (int k = 0; k < 63 && e - p >= 64; ++k, p += 64) {
+      const __m128i two =
+          _mm_add_epi8(newlines_at(p, newline), newlines_at(p + 16, newline));
+      lanes = _mm_sub_epi8(
+          lanes, _mm_add_epi8(two, _mm_add_epi8(newlines_at(p + 32, newline),
+                                                newlines_at(p + 48, newline))));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    n += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+  }
+  return n + count_lines_by_word(p, e);
+}
+
+}  // namespace
+#endif
+
+std::int64_t count_lines(const char* p, const char* e) {
+#if RECECHO_SSE2 == 1
+  return count_lines_by_vector(p, e);
+#elif RECECHO_SSE2 == 2
+  static const bool sse2 = __builtin_cpu_supports("sse2");
+  return sse2 ? count_lines_by_vector(p, e) : count_lines_by_word(p, e);
+#else
+  return count_lines_by_word(p, e);
+#endif
+}
