@@ -1,11 +1,15 @@
-# 32-bit Windows console build with Debian's mingw-w64 i686 compiler (its
-# posix thread model, which GoogleTest needs for std::mutex); the
+# 32-bit Windows console build with Debian's mingw-w64 i686 compiler; the
 # tests run under wine, in a wine prefix kept inside the build tree.
+# RECECHO_MINGW_THREADS picks the compiler's thread model: posix for the
+# tests (GoogleTest needs std::mutex), win32 for the shipped rececho.exe,
+# which then links no thread library.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
+set(RECECHO_MINGW_THREADS posix CACHE STRING
+  "Thread model of the mingw-w64 compiler: posix or win32")
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-${RECECHO_MINGW_THREADS})
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-${RECECHO_MINGW_THREADS})
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)

@@ -42,7 +42,7 @@ int fail(const std::string& what, int status) {
 int main() {
   output_buffer out_buf(write_output);
   // The output is flushed only when the input must wait, not at each line.
-  input_buffer in_buf(read_input, &std::cout);
+  input_buffer in_buf(read_input, &std::cout, read_size(input_is_console()));
   const standard_streams streams(&in_buf, &out_buf);
 
   cls s('a', 10);

@@ -18,4 +18,15 @@ io_result write_output(const char* p, std::size_t n);
 // The system's message for an errno value.
 std::string error_text(int error);
 
+// Whether standard input is a console (a terminal).
+bool input_is_console();
+
+// How much one read of standard input asks for. Windows 7 and older serve
+// console reads from a 64 KiB heap shared with the console's writes and
+// fail larger requests, so a console gets reads every system serves;
+// redirected input gets large ones, for fewer system calls.
+constexpr std::size_t read_size(bool console) {
+  return console ? std::size_t{16} << 10 : std::size_t{128} << 10;
+}
+
 #endif

@@ -43,3 +43,5 @@ io_result write_output(const char* p, std::size_t n) {
 }
 
 std::string error_text(int error) { return std::strerror(error); }
+
+bool input_is_console() { return isatty(STDIN_FILENO) == 1; }

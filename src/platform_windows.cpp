@@ -1,4 +1,5 @@
 #include <io.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <climits>
@@ -35,3 +36,8 @@ io_result write_output(const char* p, std::size_t n) {
 }
 
 std::string error_text(int error) { return std::strerror(error); }
+
+bool input_is_console() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}

@@ -11,6 +11,7 @@
 #include "line_count.h"
 #include "memory_io.h"
 #include "output_buffer.h"
+#include "platform.h"
 
 namespace {
 
@@ -152,6 +153,11 @@ TEST(InputBuffer, StopsReadingOnceTheTieHasFailed) {
   EXPECT_EQ(b.sgetc(), std::char_traits<char>::eof());
   EXPECT_EQ(*src.reads, 0);
   EXPECT_TRUE(out.bad());
+}
+
+TEST(ReadSize, SmallAtAConsoleLargeElsewhere) {
+  EXPECT_EQ(read_size(true), 16u << 10);  // every Windows console serves it
+  EXPECT_EQ(read_size(false), 128u << 10);
 }
 
 TEST(OutputBuffer, WritesOnlyWhenFullOrFlushed) {

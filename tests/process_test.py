@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The program as a process: bytes in, exact bytes out, exit status, stderr.
 
-Usage: process_test.py GROUP --program PATH [--emulator CMD] [--windows]
-GROUP is cases, faults or interactive. With --windows the program is the
-Windows build: its standard input is in text mode (CR LF reads as LF, Ctrl-Z
-ends it) and every line it writes ends in CR LF.
+Usage: process_test.py --list
+       process_test.py NAME... --program PATH [--emulator CMD] [--windows]
+--list prints the names of the tests (Class.test_name), one a line. With
+--windows the program is the Windows build: its standard input is in text
+mode (CR LF reads as LF, Ctrl-Z ends it) and every line it writes ends in
+CR LF. The exit status is 0 when the tests passed, 1 when one failed, and
+77 when every test named was skipped.
 """
 
 import argparse
@@ -248,9 +251,9 @@ class Faults(unittest.TestCase):
         self.assertEqual(r.stdout, on_screen(HEAD + b"   0\n"))
         self.assert_system_error(r.stderr, b"rececho: read error: ", b"Bad file descriptor")
 
-    def test_broken_pipe_ends_the_process(self):
-        if ARGS.windows:
-            self.skipTest("a broken pipe is a signal on the host only")
+    def test_broken_pipe(self):
+        # On the host a broken pipe ends the program by its signal; Windows
+        # has none, and the write fails.
         p = subprocess.Popen(command(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE)
         p.stdout.close()
@@ -259,20 +262,48 @@ class Faults(unittest.TestCase):
         except BrokenPipeError:
             pass
         p.stdin.close()
+        err = p.stderr.read()
         p.wait(timeout=60)
-        self.assertEqual(p.returncode, -signal.SIGPIPE)
+        if ARGS.windows:
+            self.assertEqual(p.returncode, 2)
+            self.assert_system_error(err, b"rececho: write error: ", b"")
+        else:
+            self.assertEqual(p.returncode, -signal.SIGPIPE)
 
     def test_random_bytes(self):
+        # Random bytes, weighted towards what a record is made of: the first
+        # malformed record stops the program, so each seed tests little of
+        # the loop but much of the diagnostics.
         for seed in (1, 2, 3):
             with self.subTest(seed=seed):
                 rnd = random.Random(seed)
-                # Bytes weighted towards what a record is made of, so that
-                # reads go on long enough to matter.
                 alphabet = b"0123456789" * 6 + b"  \t\n\r+-" * 4 + bytes(range(256))
-                data = bytes(rnd.choice(alphabet) for _ in range(1 << 20))
+                data = bytes(rnd.choice(alphabet) for _ in range(1 << 16))
                 r = run(data)
-                self.assertIn(r.status, (0, 1))
                 out, status, err = model(data)
+                self.assertEqual(r.stdout, on_screen(out))
+                self.assertEqual((r.status, r.stderr), (status, on_screen(err)))
+
+    def test_random_records_damaged_late(self):
+        # Thousands of random well-formed records, then one damage near the
+        # end: every echo and the diagnostic are checked against the model.
+        damages = [b"x", b"-", b"+ ", b"99999999999", b"-2147483649", b"\x00\x7f", b"b",
+                   b"\n\n-\n", b"'"]
+        for seed in range(len(damages)):
+            with self.subTest(seed=seed):
+                rnd = random.Random(100 + seed)
+                recs = []
+                for _ in range(rnd.randint(3000, 6000)):
+                    c = rnd.choice([b for b in range(256) if b not in WS + b"\x1a"])  # Ctrl-Z ends it on Windows
+                    n = rnd.choice([rnd.randint(-(2**31), 2**31 - 1), rnd.randint(-999, 999)])
+                    recs.append(bytes([c]) + rnd.choice([b"", b" ", b"\t", b"\n", b"\r\n", b" \v\f"]) +
+                                str(n).encode() + rnd.choice([b" ", b"\n", b"\r\n", b"\t\t"]))
+                at = len(recs) - rnd.randint(1, 20)
+                recs.insert(at, b"q " + damages[seed])
+                data = b"".join(recs)
+                out, status, err = model(data)
+                self.assertGreater(out.count(b"\n"), 3000)
+                r = run(data)
                 self.assertEqual(r.stdout, on_screen(out))
                 self.assertEqual((r.status, r.stderr), (status, on_screen(err)))
 
@@ -329,10 +360,6 @@ class Reader:
 
 
 class Interactive(unittest.TestCase):
-    def setUp(self):
-        if ARGS.windows:
-            self.skipTest("a person at the host's pipes and terminals")
-
     def session(self, send, out, eol):
         out.expect(b"abc" + eol + b"a  10   0" + eol)
         out.nothing_more()
@@ -353,12 +380,15 @@ class Interactive(unittest.TestCase):
             p.stdin.write(b)
             p.stdin.flush()
 
-        self.session(send, out, b"\n")
+        eol = b"\r\n" if ARGS.windows else b"\n"
+        self.session(send, out, eol)
         p.stdin.close()
-        out.expect(b"c  7\n")
+        out.expect(b"c  7" + eol)
         self.assertEqual(p.wait(timeout=10), 0)
 
     def test_at_a_terminal(self):
+        if ARGS.windows:
+            self.skipTest("a pseudo-terminal is the host's")
         master, slave = pty.openpty()
         attrs = termios.tcgetattr(slave)
         attrs[3] &= ~termios.ECHO  # what is typed is not what is checked
@@ -374,20 +404,35 @@ class Interactive(unittest.TestCase):
         os.close(master)
 
 
+GROUPS = (Cases, Faults, Interactive)
+
+
+def names():
+    loader = unittest.defaultTestLoader
+    return ["%s.%s" % (g.__name__, n) for g in GROUPS for n in loader.getTestCaseNames(g)]
+
+
 def main():
     global ARGS
     ap = argparse.ArgumentParser()
-    ap.add_argument("group", choices=["cases", "faults", "interactive"])
-    ap.add_argument("--program", required=True)
+    ap.add_argument("names", nargs="*")
+    ap.add_argument("--list", action="store_true")
+    ap.add_argument("--program")
     ap.add_argument("--emulator", default="")
     ap.add_argument("--windows", action="store_true")
     ap.add_argument("-v", action="store_true")
     ARGS = ap.parse_args()
+    if ARGS.list:
+        print("\n".join(names()))
+        return
+    if not ARGS.program or not ARGS.names:
+        ap.error("names and --program are needed")
     ARGS.emulator = [a for a in ARGS.emulator.split("|") if a]
-    group = {"cases": Cases, "faults": Faults, "interactive": Interactive}[ARGS.group]
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(group)
+    suite = unittest.defaultTestLoader.loadTestsFromNames(ARGS.names, sys.modules[__name__])
     result = unittest.TextTestRunner(verbosity=2 if ARGS.v else 1).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(77 if result.testsRun == len(result.skipped) else 0)
 
 
 if __name__ == "__main__":
