@@ -7,6 +7,8 @@ output_buffer::output_buffer(sink write, std::size_t size)
   setp(buf_.data(), buf_.data() + buf_.size());
 }
 
+output_buffer::~output_buffer() { drain(); }
+
 bool output_buffer::drain() {
   const char* p = pbase();
   const char* const end = pptr();

@@ -9,13 +9,18 @@
 #include "platform.h"
 
 // Output stream buffer over a sink of bytes. Nothing is written until the
-// buffer fills or is flushed; a failed write is kept, and every write after
-// it fails too, so the stream goes bad and stays bad.
+// buffer fills, is flushed or goes; a failed write is kept, and every write
+// after it fails too, so the stream goes bad and stays bad.
 class output_buffer : public std::streambuf {
  public:
   using sink = std::function<io_result(const char*, std::size_t)>;
 
   explicit output_buffer(sink write, std::size_t size = 1 << 17);
+  // Writes what it still holds; a failure then is for whoever flushed last
+  // to have seen.
+  ~output_buffer() override;
+  output_buffer(const output_buffer&) = delete;
+  output_buffer& operator=(const output_buffer&) = delete;
 
   // errno value of the failed write, 0 if none failed.
   int error() const { return error_; }

@@ -6,7 +6,8 @@
 struct white_space_table {
   bool is[256] = {};
   constexpr white_space_table() {
-    for (unsigned char b : {' ', '\t', '\n', '\v', '\f', '\r'}) is[b] = true;
+    const char spaces[] = {' ', '\t', '\n', '\v', '\f', '\r'};
+    for (char b : spaces) is[static_cast<unsigned char>(b)] = true;
   }
 };
 inline constexpr white_space_table white_space{};

@@ -172,6 +172,16 @@ TEST(OutputBuffer, WritesOnlyWhenFullOrFlushed) {
   EXPECT_EQ(*sink.text, "123456789");
 }
 
+TEST(OutputBuffer, WritesWhatItHoldsWhenItGoes) {
+  memory_sink sink;
+  {
+    output_buffer ob(sink, 64);
+    std::ostream out(&ob);
+    out << "kept";
+  }
+  EXPECT_EQ(*sink.text, "kept");
+}
+
 TEST(OutputBuffer, FinishesShortWrites) {
   memory_sink sink;
   sink.chunk = 3;
