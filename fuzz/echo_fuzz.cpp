@@ -1,6 +1,6 @@
-// The whole echo loop on in-memory streams: it must end, and what it wrote
-// and why it stopped must match what the standard extraction reads of the
-// same bytes.
+// The whole echo loop on in-memory streams, with short reads into a small
+// buffer so that records cross refills: it must end, and what it wrote, why
+// it stopped and what it said must match a plain model of the program.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,12 +16,89 @@ struct bytes {
   const char* p;
   std::size_t left;
   io_result operator()(char* to, std::size_t n) {
-    // Short reads, so records cross refills.
     const std::size_t k = n < left ? (n < 7 ? n : 7) : left;
     std::memcpy(to, p, k);
     p += k;
     left -= k;
     return {static_cast<std::ptrdiff_t>(k), 0};
+  }
+};
+
+bool space(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+bool digit(unsigned char b) { return b >= '0' && b <= '9'; }
+
+// What the program must write and say for the input s, byte by byte.
+struct model {
+  std::string out;
+  stop why = stop::end;
+  std::string what;
+
+  explicit model(const std::string& s) {
+    const std::size_t n = s.size();
+    std::size_t pos = 0;
+    signed char c = ' ';
+    std::int64_t i = 0;
+    auto echo = [&] {
+      std::ostringstream line;
+      line << c << "  " << i << '\n';
+      out += line.str();
+    };
+    auto line = [&](std::size_t at) {
+      std::int64_t k = 1;
+      for (std::size_t j = 0; j < at; ++j) k += s[j] == '\n';
+      return std::to_string(k);
+    };
+    auto fail = [&](std::size_t at, const std::string& w) {
+      echo();
+      why = stop::malformed;
+      what = "line " + line(at) + ": " + w;
+    };
+    for (;;) {
+      while (pos < n && space(static_cast<unsigned char>(s[pos]))) ++pos;
+      if (pos == n) {
+        echo();
+        return;
+      }
+      const std::size_t at = pos;
+      c = static_cast<signed char>(s[pos++]);
+      const std::string after = "after " + quote(c);
+      while (pos < n && space(static_cast<unsigned char>(s[pos]))) ++pos;
+      if (pos == n) {
+        fail(at, "input ended " + after + ", before its number");
+        return;
+      }
+      const std::size_t start = pos;
+      const bool negative = s[pos] == '-';
+      if (negative || s[pos] == '+') ++pos;
+      const std::size_t digits = pos;
+      std::int64_t v = 0;
+      bool big = false;
+      for (; pos < n && digit(static_cast<unsigned char>(s[pos])); ++pos) {
+        v = v * 10 + (s[pos] - '0');
+        if (v > 2147483648) {  // past the bound, the digits do not matter
+          big = true;
+          v = 2147483648;
+        }
+      }
+      const std::string expected = "expected a number " + after + ", found ";
+      if (pos == digits) {
+        i = 0;
+        if (digits > start) {
+          fail(start, expected + quote(s[start]) + " with no digits after it");
+          return;
+        }
+        fail(pos, expected + quote(s[pos]));
+        return;
+      }
+      if (negative) v = -v;
+      if (big || v > 2147483647 || v < -2147483648LL) {
+        i = negative ? -2147483648LL : 2147483647;
+        fail(start, "number " + after + " is out of range");
+        return;
+      }
+      i = v;
+      echo();
+    }
   }
 };
 
@@ -36,24 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   cls ss(' ', 0);
   const outcome o = echo(in, buf, out, ss);
 
-  std::istringstream ref(std::string(p, size));
-  signed char c = ' ';
-  std::int32_t i = 0;
-  std::string expected;
-  bool at_end = false;
-  for (;;) {
-    ref >> std::ws;
-    at_end = ref.eof();
-    ref >> c >> i;
-    std::ostringstream line;
-    line << c << "  " << i << '\n';
-    expected += line.str();
-    if (!ref) break;
-  }
-  const stop why = at_end ? stop::end : stop::malformed;
-  if (out.str() != expected || o.why != why ||
-      (why == stop::malformed) == o.what.empty()) {
-    std::fprintf(stderr, "echo loop differs from the standard reading\n");
+  const model m(std::string(p, size));
+  if (out.str() != m.out || o.why != m.why || o.what != m.what) {
+    std::fprintf(stderr, "echo loop differs from the model: %s / %s\n",
+                 o.what.c_str(), m.what.c_str());
     std::abort();
   }
   return 0;
