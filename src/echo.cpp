@@ -1,6 +1,7 @@
 #include "echo.h"
 
 #include <cstdio>
+#include <cstring>
 #include <istream>
 #include <ostream>
 
@@ -10,38 +11,15 @@ std::int32_t II;
 
 std::string quote(int byte) {
   const auto b = static_cast<unsigned char>(byte);
-  const char* named = nullptr;
-  switch (b) {
-    case '\0':
-      named = "\\0";
-      break;
-    case '\t':
-      named = "\\t";
-      break;
-    case '\n':
-      named = "\\n";
-      break;
-    case '\v':
-      named = "\\v";
-      break;
-    case '\f':
-      named = "\\f";
-      break;
-    case '\r':
-      named = "\\r";
-      break;
-    case '\'':
-      named = "\\'";
-      break;
-    case '\\':
-      named = "\\\\";
-      break;
-    default:
-      break;
+  static const char escaped[] = "\t\n\v\f\r'\\";
+  static const char letters[] = "tnvfr'\\";
+  if (b == '\0') return "'\\0'";
+  if (const char* e = std::strchr(escaped, b)) {
+    return std::string("'\\") + letters[e - escaped] + "'";
   }
-  if (named != nullptr) return std::string("'") + named + "'";
-  if (b >= ' ' && b < 0x7f)
+  if (b >= ' ' && b < 0x7f) {
     return std::string("'") + static_cast<char>(b) + "'";
+  }
   char text[8];
   std::snprintf(text, sizeof text, "'\\x%02x'", static_cast<unsigned>(b));
   return text;

@@ -23,16 +23,14 @@ input_buffer::input_buffer(source read, std::ostream* tie, std::size_t size)
 input_buffer::byte_at input_buffer::first_since_mark() {
   if (scan_ != nullptr) {
     char* const p = skip_space(scan_, egptr());
-    if (p != egptr()) {
-      first_at_ = base_ + (p - eback());
-      first_value_ = static_cast<unsigned char>(*p);
-    } else {
-      first_at_ = -1;
+    if (p == egptr()) {
+      scan_ = p;  // none yet: the search goes on from here
+      return {-1, 0, 0};
     }
-    scan_ = p != egptr() ? nullptr : p;
+    first_ = {base_ + (p - eback()), static_cast<unsigned char>(*p), 0};
+    scan_ = nullptr;
   }
-  if (scan_ != nullptr) return {-1, 0, 0};
-  return {first_at_, first_value_, 0};
+  return first_;
 }
 
 input_buffer::byte_at input_buffer::last_graph() const {

@@ -55,12 +55,11 @@ class input_buffer : public std::streambuf {
   source read_;
   std::ostream* tie_;
   std::vector<char> buf_;
-  std::int64_t base_ = 0;   // offset of eback()
-  std::int64_t lines_ = 0;  // line ends before eback()
-  char* scan_ = nullptr;    // where the search since the mark goes on
-  std::int64_t first_at_ = -1;
-  int first_value_ = 0;
-  char* graph_ = nullptr;  // the last graph, while it is in the get area
+  std::int64_t base_ = 0;    // offset of eback()
+  std::int64_t lines_ = 0;   // line ends before eback()
+  char* scan_ = nullptr;     // where the search since the mark goes on
+  byte_at first_{-1, 0, 0};  // found since the mark, once scan_ is null
+  char* graph_ = nullptr;    // the last graph, while it is in the get area
   byte_at last_graph_{-1, 0, 0};
   int previous_ = -1;   // the last byte before eback()
   bool ended_ = false;  // the end stays: a terminal is not read again
