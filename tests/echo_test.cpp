@@ -96,6 +96,16 @@ TEST(Echo, ReportsAReadError) {
   EXPECT_EQ(out.str(), "a  1\nb  1\n");
 }
 
+TEST(Echo, ABadStreamIsAReadError) {
+  input_buffer buf(memory_source("a 1"));
+  std::istream in(&buf);
+  in.setstate(std::ios_base::badbit);
+  std::ostringstream out;
+  cls ss(' ', 0);
+  EXPECT_EQ(echo(in, buf, out, ss).why, stop::input_error);
+  EXPECT_EQ(out.str(), "   0\n");
+}
+
 TEST(Echo, StopsWhenOutputFails) {
   input_buffer buf(memory_source("a 1 b 2 c 3"));
   std::istream in(&buf);

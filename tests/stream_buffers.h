@@ -12,7 +12,8 @@
 struct test_error {};
 
 // Bytes of text handed out chunk at a time through a get area; refilling
-// at byte throw_at (if set) throws.
+// at byte throw_at (if set) throws. A sync drops what was read ahead, as a
+// file buffer may, and the next refill reads it again.
 class chunk_source : public std::streambuf {
  public:
   chunk_source(std::string text, std::size_t chunk,
@@ -21,6 +22,11 @@ class chunk_source : public std::streambuf {
   int underflows = 0;
 
  protected:
+  int sync() override {
+    at_ -= static_cast<std::size_t>(egptr() - gptr());
+    setg(nullptr, nullptr, nullptr);
+    return 0;
+  }
   int_type underflow() override {
     ++underflows;
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());

@@ -190,6 +190,11 @@ std::vector<in_setup> in_setups() {
          e.tie->exceptions(std::ios_base::badbit);
        }},
       {"fstream tied to its own buffer", source::file, nullptr},
+      {"tied to its own buffer, which drops its read-ahead", source::chunk3,
+       [](in_env& e) {
+         e.tie = std::make_unique<std::ostream>(e.buf.get());
+         e.in->tie(e.tie.get());
+       }},
       {"locale imbued before first use", source::string,
        [](in_env& e) { e.in->imbue(grouped()); }},
       {"locale imbued after first use", source::string,
