@@ -5,7 +5,8 @@
 #include <istream>
 #include <ostream>
 
-#include "record_text.h"
+#include "compiler.h"
+#include "line_end.h"
 
 std::int32_t II;
 
@@ -72,12 +73,6 @@ outcome diagnose(std::istream& in, input_buffer& buf) {
 
 // The loop is the program's hot path: with link-time optimization, the
 // record operators from their own file are inlined into it.
-#if defined(__GNUC__)
-#define RECECHO_FLATTEN __attribute__((flatten))
-#else
-#define RECECHO_FLATTEN
-#endif
-
 RECECHO_FLATTEN outcome echo(std::istream& in, input_buffer& buf,
                              std::ostream& out, cls& ss) {
   while (II == 0) {

@@ -1,6 +1,7 @@
 #include "input_buffer.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <utility>
 
 #include "line_count.h"
@@ -17,6 +18,7 @@ char* skip_space(char* p, char* e) {
 
 input_buffer::input_buffer(source read, std::ostream* tie, std::size_t size)
     : read_(std::move(read)), tie_(tie), buf_(size) {
+  if (size == 0) throw std::invalid_argument("input_buffer: size 0");
   setg(buf_.data(), buf_.data(), buf_.data());
 }
 

@@ -16,12 +16,19 @@
 // is visible before the wait. It also keeps what a diagnostic needs, at the
 // cost of a little work per refill: the line reached, the first byte that
 // is not white space since a mark, and the last such byte read.
-class input_buffer : public std::streambuf {
+class input_buffer final : public std::streambuf {
  public:
   using source = std::function<io_result(char*, std::size_t)>;
 
+  // size must not be 0.
   explicit input_buffer(source read, std::ostream* tie = nullptr,
                         std::size_t size = 1 << 17);
+
+  // The bytes read and not yet handed out, for reading in place; move_to
+  // hands out those before p, which must lie in [next(), end()].
+  const char* next() const { return gptr(); }
+  const char* end() const { return egptr(); }
+  void move_to(const char* p) { setg(eback(), gptr() + (p - gptr()), egptr()); }
 
   // A byte of the input: its offset (-1 for none), value and line.
   struct byte_at {

@@ -1,9 +1,12 @@
 #include "output_buffer.h"
 
+#include <stdexcept>
 #include <utility>
 
 output_buffer::output_buffer(sink write, std::size_t size)
     : write_(std::move(write)), buf_(size) {
+  // With no room, a byte put through overflow would have nowhere to go.
+  if (size == 0) throw std::invalid_argument("output_buffer: size 0");
   setp(buf_.data(), buf_.data() + buf_.size());
 }
 

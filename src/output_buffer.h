@@ -11,16 +11,25 @@
 // Output stream buffer over a sink of bytes. Nothing is written until the
 // buffer fills, is flushed or goes; a failed write is kept, and every write
 // after it fails too, so the stream goes bad and stays bad.
-class output_buffer : public std::streambuf {
+class output_buffer final : public std::streambuf {
  public:
   using sink = std::function<io_result(const char*, std::size_t)>;
 
+  // size must not be 0.
   explicit output_buffer(sink write, std::size_t size = 1 << 17);
   // Writes what it still holds; a failure then is for whoever flushed last
   // to have seen.
   ~output_buffer() override;
   output_buffer(const output_buffer&) = delete;
   output_buffer& operator=(const output_buffer&) = delete;
+
+  // Room in the buffer, for writing in place: next() is where the next
+  // byte goes, and produce(n) takes the n bytes written there, n <= room().
+  std::size_t room() const {
+    return static_cast<std::size_t>(epptr() - pptr());
+  }
+  char* next() const { return pptr(); }
+  void produce(int n) { pbump(n); }
 
   // errno value of the failed write, 0 if none failed.
   int error() const { return error_; }

@@ -3,78 +3,16 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
-#include <locale>
 #include <ostream>
 
-#include "stream_access.h"
+#include "compiler.h"
+#include "input_buffer.h"
+#include "output_buffer.h"
+#include "own_buffer.h"
+#include "plain_stream.h"
 #include "white_space.h"
 
 namespace {
-
-using sa = stream_access;
-
-// Whether a stream's locale is the classic one, kept in the stream's own
-// word array so that the locale is not copied and compared for every
-// record. The answer is dropped on imbue, and on erase: copyfmt raises
-// erase before it replaces the words, the callbacks and the locale, and
-// libc++ keeps this word as it was when the source has fewer words.
-enum : long { registered = 1, known = 2, is_classic = 4 };
-
-// Taken before main, so that reading it costs no guard.
-const int locale_slot = std::ios_base::xalloc();
-
-void forget_locale(std::ios_base::event ev, std::ios_base& s, int slot) {
-  if (ev == std::ios_base::imbue_event) {
-    s.iword(slot) &= ~(known | is_classic);
-  } else if (ev == std::ios_base::erase_event) {
-    s.iword(slot) = 0;  // the callback itself may be gone after this
-  }
-}
-
-bool check_classic(std::ios_base& s) {
-  long& w = s.iword(locale_slot);
-  if ((w & registered) == 0) {
-    s.register_callback(forget_locale, locale_slot);
-    w |= registered;
-  }
-  w |= known;
-  if (s.getloc() == std::locale::classic()) w |= is_classic;
-  return (w & is_classic) != 0;
-}
-
-inline bool classic(std::ios_base& s) {
-  const long w = s.iword(locale_slot);
-  return (w & (known | is_classic)) == (known | is_classic) ||
-         ((w & known) == 0 && check_classic(s));
-}
-
-// The checks take the streams' common base, found once per call: the
-// virtual base is not looked up again after each byte stored.
-
-// A stream whose input is plain decimal text: nothing set but the
-// defaults that extraction looks at, and no tie to flush first.
-bool plain_input(std::ios& in) {
-  constexpr auto mask = std::ios_base::basefield | std::ios_base::skipws;
-  constexpr auto wanted = std::ios_base::dec | std::ios_base::skipws;
-  return in.rdstate() == std::ios_base::goodbit &&
-         (in.flags() & mask) == wanted && in.tie() == nullptr && classic(in);
-}
-
-// A stream that takes bytes as they are: good, no width to pad to, no tie
-// to flush first and no flush after. Its exceptions do not matter, since
-// the fast paths cannot fail.
-bool plain_bytes(std::ios& out) {
-  return out.rdstate() == std::ios_base::goodbit && out.width() == 0 &&
-         out.tie() == nullptr && (out.flags() & std::ios_base::unitbuf) == 0;
-}
-
-// ... that also writes numbers in plain decimal: neither oct nor hex (any
-// other basefield is decimal), no showpos, the classic locale.
-bool plain_decimal(std::ios& out) {
-  constexpr auto other =
-      std::ios_base::showpos | std::ios_base::oct | std::ios_base::hex;
-  return plain_bytes(out) && (out.flags() & other) == 0 && classic(out);
-}
 
 inline bool space_at(const char* p) {
   return is_space(static_cast<unsigned char>(*p));
@@ -102,7 +40,8 @@ inline int leading_digits(const char* p, std::uint32_t& m) {
 // number, read as the standard reads a good one: the fields, and where
 // the record ends. Anything else (the bytes run out, no digits, a number
 // out of range) gives null and is left to the standard extraction.
-char* scan(char* p, char* e, signed char& c, std::int32_t& i) {
+const char* scan(const char* p, const char* e, signed char& c,
+                 std::int32_t& i) {
   while (p != e && space_at(p)) ++p;
   if (p == e) return nullptr;
   const char ch = *p++;
@@ -131,16 +70,35 @@ char* scan(char* p, char* e, signed char& c, std::int32_t& i) {
   return p;
 }
 
-// The record's text, written backwards so that no digit count is needed,
-// to end at end; returns its start.
-char* text_form(signed char c, std::int32_t i, char* end) {
+// Decimal digits of m.
+inline int digit_count(std::uint32_t m) {
+  static constexpr std::uint32_t powers[] = {
+      0,      10,      100,      1000,      10000,
+      100000, 1000000, 10000000, 100000000, 1000000000};
+  // About log10(2) digits a bit, then one fewer below the power.
+  const int t = (rececho_top_bit(m | 1) + 1) * 1233 >> 12;
+  return t - (m < powers[t] ? 1 : 0) + 1;
+}
+
+// Bytes of the record's text.
+inline int text_size(std::int32_t i) {
+  auto m = static_cast<std::uint32_t>(i);
+  if (i < 0) m = 0u - m;
+  return 3 + (i < 0 ? 1 : 0) + digit_count(m);
+}
+
+// The record's text, exactly its size bytes at to.
+void text_form(signed char c, std::int32_t i, char* to, int size) {
   static const char pairs[] =
       "0001020304050607080910111213141516171819"
       "2021222324252627282930313233343536373839"
       "4041424344454647484950515253545556575859"
       "6061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  char* p = end;
+  to[0] = static_cast<char>(c);
+  std::memcpy(to + 1, "  ", 2);
+  if (i < 0) to[3] = '-';
+  char* p = to + size;
   auto m = static_cast<std::uint32_t>(i);
   if (i < 0) m = 0u - m;
   // Four digits a step, then the last one to four.
@@ -160,27 +118,22 @@ char* text_form(signed char c, std::int32_t i, char* end) {
     m = hi;
   }
   if (m >= 10) {
-    p -= 2;
-    std::memcpy(p, pairs + m * 2, 2);
+    std::memcpy(p - 2, pairs + m * 2, 2);
   } else {
-    *--p = static_cast<char>('0' + m);
+    p[-1] = static_cast<char>('0' + m);
   }
-  if (i < 0) *--p = '-';
-  p -= 3;
-  p[0] = static_cast<char>(c);
-  std::memcpy(p + 1, "  ", 2);
-  return p;
 }
 
 }  // namespace
 
 std::istream& read_record(std::istream& in, signed char& c, std::int32_t& i) {
   std::ios& s = in;
-  if (plain_input(s)) {
-    std::streambuf& sb = *s.rdbuf();
-    if (char* const end = scan(sa::next_in(sb), sa::end_in(sb), c, i)) {
-      sa::set_next_in(sb, end);
-      return in;
+  if (input_buffer* const b = own_buffer<input_buffer>(s.rdbuf())) {
+    if (plain_input(s)) {
+      if (const char* const end = scan(b->next(), b->end(), c, i)) {
+        b->move_to(end);
+        return in;
+      }
     }
   }
   return in >> c >> i;
@@ -188,31 +141,17 @@ std::istream& read_record(std::istream& in, signed char& c, std::int32_t& i) {
 
 std::ostream& write_record(std::ostream& out, signed char c, std::int32_t i) {
   std::ios& s = out;
-  if (plain_decimal(s)) {
-    std::streambuf& sb = *s.rdbuf();
-    char* const to = sa::next_out(sb);
-    if (sa::end_out(sb) - to >= 16) {
-      // Written into the second half of t, then copied as a whole window.
-      char t[32];
-      const char* const text = text_form(c, i, t + 16);
-      std::memcpy(to, text, 16);
-      sa::produce(sb, static_cast<int>(t + 16 - text));
-      return out;
+  if (output_buffer* const b = own_buffer<output_buffer>(s.rdbuf())) {
+    if (plain_decimal(s)) {
+      const int size = text_size(i);
+      if (b->room() >= static_cast<std::size_t>(size)) {
+        // The integer's insertion asks for the fill, whether it pads or not.
+        s.fill();
+        text_form(c, i, b->next(), size);
+        b->produce(size);
+        return out;
+      }
     }
   }
   return out << c << "  " << i;
-}
-
-std::ostream& write_line_end(std::ostream& out) {
-  std::ios& s = out;
-  if (plain_bytes(s)) {
-    std::streambuf& sb = *s.rdbuf();
-    char* const to = sa::next_out(sb);
-    if (to != sa::end_out(sb)) {
-      *to = '\n';
-      sa::produce(sb, 1);
-      return out;
-    }
-  }
-  return out << '\n';
 }

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
+#include "cls.h"
 #include "input_buffer.h"
 #include "line_count.h"
+#include "line_end.h"
 #include "memory_io.h"
 #include "output_buffer.h"
 #include "platform.h"
@@ -69,6 +73,18 @@ TEST(LineCount, VectorsAndWordsAgree) {
       ASSERT_EQ(count_lines(p, e), lines) << from << " " << to;
       ASSERT_EQ(count_lines_by_word(p, e), lines) << from << " " << to;
     }
+  }
+}
+
+// Runs of line ends long enough to fill every counting lane of both ways
+// many times over: a lane that overflows loses its count.
+TEST(LineCount, LongRunsOfLineEnds) {
+  for (std::size_t size : {2047, 2048, 2049, 4096, 8200, 70000}) {
+    const std::string text(size, '\n');
+    const char* p = text.data();
+    EXPECT_EQ(count_lines(p, p + size), static_cast<std::int64_t>(size));
+    EXPECT_EQ(count_lines_by_word(p, p + size),
+              static_cast<std::int64_t>(size));
   }
 }
 
@@ -160,6 +176,12 @@ TEST(ReadSize, SmallAtAConsoleLargeElsewhere) {
   EXPECT_EQ(read_size(false), 128u << 10);
 }
 
+TEST(Buffers, ASizeOfZeroIsRefused) {
+  EXPECT_THROW(output_buffer(memory_sink{}, 0), std::invalid_argument);
+  EXPECT_THROW(input_buffer(memory_source(""), nullptr, 0),
+               std::invalid_argument);
+}
+
 TEST(OutputBuffer, WritesOnlyWhenFullOrFlushed) {
   memory_sink sink;
   output_buffer ob(sink, 8);
@@ -205,6 +227,63 @@ TEST(OutputBuffer, AFailedWriteStaysFailed) {
   out << "more" << std::flush;
   EXPECT_TRUE(out.bad());
   EXPECT_EQ(*sink.text, "");
+}
+
+// The program's own buffers, where the record's text is read and written
+// in place, against string streams, where the standard operators do it:
+// every size of both buffers and reads of every length, so that the get
+// and put areas end at every byte of every record. The first records fill
+// the input buffer with digits, which stay past the end of later, shorter
+// reads and must not be taken for more of a number.
+TEST(OwnBuffers, ReadAndWriteAsTheStandardDoesAtEveryEdge) {
+  const std::string text =
+      "a 000000000000000000000000000000000000000000000000000000000000001\n"
+      "b 7 c -7 d +12 e 2147483647\tf -2147483648\r\ng 0000000000042 "
+      "h\n\n99 i 123456789 j -1234567890 k 1000000000 l 99999 m 5";
+  const std::string tails[] = {
+      "", " ", "\n n", "\n x y", " q 99999999999", " r -2147483649", " s -"};
+  for (const std::string& tail : tails) {
+    const std::string input = text + tail;
+    std::istringstream ref_in(input);
+    std::ostringstream ref_out;
+    cls want(' ', 0);
+    for (;;) {
+      ref_in >> want;
+      ref_out << want << '\n';
+      if (!ref_in) break;
+    }
+    for (std::size_t in_size = 1; in_size <= 70; in_size += 1 + in_size / 8) {
+      for (std::size_t out_size = 1; out_size <= 40; ++out_size) {
+        // Reads of 1 to 13 bytes, then as many as fit, over and over.
+        auto steps = std::make_shared<std::size_t>(0);
+        memory_source bytes(input);
+        auto source = [bytes, steps](char* p, std::size_t n) {
+          const std::size_t step = ++*steps % 14;
+          return bytes(p, step == 0 ? n : std::min(n, step));
+        };
+        input_buffer ib(source, nullptr, in_size);
+        memory_sink sink;
+        {
+          output_buffer ob(sink, out_size);
+          std::istream in(&ib);
+          std::ostream out(&ob);
+          cls got(' ', 0);
+          for (;;) {
+            in >> got;
+            out << got;
+            write_line_end(out);
+            if (!in) break;
+          }
+          ASSERT_EQ(in.rdstate(), ref_in.rdstate())
+              << tail << " " << in_size << " " << out_size;
+          out.flush();
+          ASSERT_TRUE(out.good());
+        }
+        ASSERT_EQ(*sink.text, ref_out.str())
+            << tail << " " << in_size << " " << out_size;
+      }
+    }
+  }
 }
 
 }  // namespace

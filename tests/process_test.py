@@ -166,6 +166,8 @@ class Cases(unittest.TestCase):
          b"rececho: line 2: input ended after 'b', before its number\n"),
         ("quote as the character", b"' x", HEAD + b"'  0\n", 1,
          b"rececho: line 1: expected a number after '\\'', found 'x'\n"),
+        ("digit then a letter", b"7x", HEAD + b"7  0\n", 1,
+         b"rececho: line 1: expected a number after '7', found 'x'\n"),
     ]
 
     def check(self, data, stdout, status, stderr):
@@ -331,6 +333,113 @@ class Faults(unittest.TestCase):
             self.assertLess(r.maxrss, base.maxrss + 4096)
 
 
+class Regime(unittest.TestCase):
+    """The program as it runs on large redirected input: regular files,
+    where every read and write is as large as the buffers allow."""
+
+    @staticmethod
+    def records(count, seed):
+        """count well-formed records and the echo lines they give."""
+        rnd = random.Random(seed)
+        chars = [b for b in range(256) if b not in WS + b"\x1a"]  # Ctrl-Z ends it on Windows
+        data, echoes = [], []
+        for k in range(count):
+            c = rnd.choice(chars)
+            n = rnd.choice([rnd.randint(-(2**31), 2**31 - 1), rnd.randint(-999, 999),
+                            -(2**31), 2**31 - 1, 0])
+            number = str(n).encode()
+            if n >= 0 and k % 7 == 0:
+                number = b"+" + b"0" * (k % 13) + number  # a sign and leading zeros
+            data.append(bytes([c]) + rnd.choice([b"", b" ", b"\t", b"\n", b"\r\n", b" \v\f"]) +
+                        number + rnd.choice([b" ", b"\n", b"\r\n", b"\t\t", b"\n\n\n"]))
+            echoes.append(bytes([c]) + b"  " + str(n).encode() + b"\n")
+        return b"".join(data), echoes
+
+    def run_files(self, data, preexec_fn=None):
+        """Runs the program from a file holding data into a file; the
+        status, what it wrote and its standard error."""
+        import tempfile
+        with tempfile.TemporaryFile() as src, tempfile.TemporaryFile() as dst:
+            src.write(data)
+            src.seek(0)
+            p = subprocess.run(command(), stdin=src, stdout=dst, stderr=subprocess.PIPE,
+                               preexec_fn=preexec_fn, timeout=300)
+            dst.seek(0)
+            return Run(p.returncode, dst.read(), p.stderr)
+
+    def test_several_mebibytes_from_a_file(self):
+        # Both buffers fill and refill many times, records across every
+        # refill; the output is checked byte for byte.
+        data, echoes = self.records(400000, 11)
+        self.assertGreater(len(data), 4 << 20)
+        r = self.run_files(data)
+        self.assertEqual((r.status, r.stderr), (0, b""))
+        want = HEAD + b"".join(echoes) + echoes[-1]
+        self.assertEqual(len(r.stdout), len(on_screen(want)))
+        self.assertTrue(r.stdout == on_screen(want), "output differs")
+
+    def test_the_last_write_failing(self):
+        # Only the final flush writes the echo of the read that found the
+        # end: when it fails, so does the program.
+        if ARGS.windows:
+            self.skipTest("a file size limit is the host's")
+        written = len(HEAD + b"b  5\n")
+
+        def limit():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (written, written))
+
+        r = self.run_files(b"b 5\n", preexec_fn=limit)
+        self.assertEqual(r.stdout, HEAD + b"b  5\n")
+        self.assertEqual((r.status, r.stderr), (2, b"rececho: write error: File too large\n"))
+
+    def test_writes_in_large_blocks(self):
+        # A write for each record (a flush per line, or standard input left
+        # tied to standard output) would show as thousands of calls.
+        import shutil
+        import tempfile
+        strace = shutil.which("strace")
+        if ARGS.windows or strace is None:
+            self.skipTest("needs strace on the host")
+        data, echoes = self.records(200000, 12)
+        with tempfile.TemporaryDirectory() as d:
+            path, log = os.path.join(d, "in"), os.path.join(d, "log")
+            with open(path, "wb") as f:
+                f.write(data)
+            with open(path, "rb") as src, open(os.devnull, "wb") as sink:
+                p = subprocess.run([strace, "-f", "-qq", "-c", "-U", "name,calls", "-e", "trace=write",
+                                    "-o", log] + command(), stdin=src, stdout=sink,
+                                   stderr=subprocess.PIPE, timeout=300)
+            if p.returncode != 0 and b"ptrace" in p.stderr:
+                self.skipTest("strace cannot trace here")
+            self.assertEqual(p.returncode, 0, p.stderr)
+            calls = {}
+            for line in open(log):
+                words = line.split()
+                if len(words) == 2 and words[1].isdigit():
+                    calls[words[0]] = int(words[1])
+        out = len(HEAD) + sum(map(len, echoes))
+        self.assertLessEqual(calls.get("write", 0), 2 * (out // (128 << 10)) + 8, calls)
+
+    def test_non_blocking_input(self):
+        # Whoever started us may have left standard input non-blocking: an
+        # empty pipe is then waited on, not taken for an error.
+        if ARGS.windows:
+            self.skipTest("non-blocking descriptors are the host's")
+        r, w = os.pipe()
+        os.set_blocking(r, False)
+        p = subprocess.Popen(command(), stdin=r, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        os.close(r)
+        time.sleep(0.3)
+        os.write(w, b"b 5\n")
+        time.sleep(0.3)
+        os.write(w, b"c 6\n")
+        os.close(w)
+        out, err = p.communicate(timeout=60)
+        self.assertEqual((p.returncode, err), (0, b""))
+        self.assertEqual(out, HEAD + b"b  5\nc  6\nc  6\n")
+
+
 class Reader:
     """Reads a process's output with a deadline, as a person waits for it."""
 
@@ -404,7 +513,7 @@ class Interactive(unittest.TestCase):
         os.close(master)
 
 
-GROUPS = (Cases, Faults, Interactive)
+GROUPS = (Cases, Faults, Regime, Interactive)
 
 
 def names():

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cls.h"
+#include "line_end.h"
 #include "memory_io.h"
 #include "record_text.h"
 #include "stream_buffers.h"

@@ -1,0 +1,111 @@
+#ifndef RECECHO_PLAIN_STREAM_H
+#define RECECHO_PLAIN_STREAM_H
+
+#include <cstring>
+#include <ios>
+#include <locale>
+
+// Whether a stream is set up so that its text can be read or written
+// byte for byte, as the standard extraction and insertion of a character
+// and a decimal integer would in the classic locale. Each check reads the
+// stream's present state: nothing is cached, so imbue, copyfmt, init or a
+// swap can never leave an answer behind.
+
+// The classic locale's own facets, for comparing by address.
+struct classic_facets {
+  const std::locale* locale;
+  const std::ctype<char>* ctype;
+  const std::num_get<char>* num_get;
+  const std::num_put<char>* num_put;
+};
+
+inline const classic_facets& classic() {
+  static const classic_facets f{
+      &std::locale::classic(),
+      &std::use_facet<std::ctype<char>>(std::locale::classic()),
+      &std::use_facet<std::num_get<char>>(std::locale::classic()),
+      &std::use_facet<std::num_put<char>>(std::locale::classic())};
+  return f;
+}
+
+// Whether loc is the classic locale. A locale is one pointer to what it
+// holds: the same bytes are the same locale, with no call to compare them.
+inline bool is_classic(const std::locale& loc, const classic_facets& k) {
+  return std::memcmp(&loc, k.locale, sizeof loc) == 0 || loc == *k.locale;
+}
+
+#if defined(__GLIBCXX__)
+// libstdc++ keeps the facets the stream's operators use in the stream
+// itself, taken from its locale by basic_ios::imbue, init and copyfmt but
+// not by ios_base::imbue: those must be the classic ones too. Its
+// ios_base gives the locale by reference, so no copy is made.
+struct ios_facets : std::ios {
+  static bool classic_in(const std::ios& s) {
+    const classic_facets& k = classic();
+    return s.*&ios_facets::_M_ctype == k.ctype &&
+           s.*&ios_facets::_M_num_get == k.num_get &&
+           is_classic(s._M_getloc(), k);
+  }
+  static bool classic_out(const std::ios& s) {
+    const classic_facets& k = classic();
+    return s.*&ios_facets::_M_ctype == k.ctype &&
+           s.*&ios_facets::_M_num_put == k.num_put &&
+           is_classic(s._M_getloc(), k);
+  }
+};
+inline bool classic_input_locale(const std::ios& s) {
+  return ios_facets::classic_in(s);
+}
+inline bool classic_output_locale(const std::ios& s) {
+  return ios_facets::classic_out(s);
+}
+#else
+// Elsewhere the operators take their facets from the stream's locale.
+inline bool classic_input_locale(const std::ios& s) {
+  return is_classic(s.getloc(), classic());
+}
+inline bool classic_output_locale(const std::ios& s) {
+  return is_classic(s.getloc(), classic());
+}
+#endif
+
+// Input in plain decimal text: good, no base but decimal, white space
+// skipped, no tie to flush first, the classic locale. Width and the
+// exceptions do not matter to the extraction of a character and an
+// integer that succeeds.
+inline bool plain_input(const std::ios& in) {
+  constexpr auto mask = std::ios_base::basefield | std::ios_base::skipws;
+  constexpr auto wanted = std::ios_base::dec | std::ios_base::skipws;
+  return in.rdstate() == std::ios_base::goodbit &&
+         (in.flags() & mask) == wanted && in.tie() == nullptr &&
+         classic_input_locale(in);
+}
+
+// Output that takes bytes as they are: good, no width to pad to, no tie to
+// flush first and no flush after.
+inline bool plain_bytes(const std::ios& out) {
+  return out.rdstate() == std::ios_base::goodbit && out.width() == 0 &&
+         out.tie() == nullptr && (out.flags() & std::ios_base::unitbuf) == 0;
+}
+
+// ... that also writes integers in plain decimal: neither oct nor hex (any
+// other basefield is decimal), no showpos, the classic locale.
+inline bool plain_decimal(const std::ios& out) {
+  constexpr auto other =
+      std::ios_base::showpos | std::ios_base::oct | std::ios_base::hex;
+  return plain_bytes(out) && (out.flags() & other) == 0 &&
+         classic_output_locale(out);
+}
+
+// The stream's fill, asked for as the standard insertion of a character
+// asks for it: the first call fixes it from the locale of that moment.
+// libstdc++ asks only when it pads, libc++ always.
+inline void fill_as_character_insertion(std::ios& out) {
+#if defined(_LIBCPP_VERSION)
+  out.fill();
+#else
+  static_cast<void>(out);
+#endif
+}
+
+#endif
