@@ -19,9 +19,47 @@ inline int rececho_top_bit(std::uint32_t x) {
   return 31 - __builtin_clz(x);
 #else
   int n = 0;
-  while (x >>= 1) ++n;
+  for (; x > 1; x >>= 1) ++n;
   return n;
 #endif
 }
+
+// The index of the lowest set bit of x, which must not be 0.
+inline int rececho_low_bit(std::uint64_t x) {
+#if defined(__GNUC__)
+  return __builtin_ctzll(x);
+#else
+  int n = 0;
+  for (; (x & 1) == 0; x >>= 1) ++n;
+  return n;
+#endif
+}
+
+// x as a little-endian machine holds it: the same on one, its bytes
+// reversed on a big-endian one.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+inline std::uint64_t rececho_little_endian(std::uint64_t x) {
+  return __builtin_bswap64(x);
+}
+inline std::uint32_t rececho_little_endian(std::uint32_t x) {
+  return __builtin_bswap32(x);
+}
+#else
+inline std::uint64_t rececho_little_endian(std::uint64_t x) { return x; }
+inline std::uint32_t rececho_little_endian(std::uint32_t x) { return x; }
+#endif
+
+// SSE2: x86-64 always has it; 32-bit x86 is asked at run time, since the
+// oldest processors a 32-bit Windows runs on lack it. RECECHO_SSE2 is 1
+// where it is always there, 2 where it must be asked for, 0 elsewhere.
+#if defined(__SSE2__)
+#define RECECHO_SSE2 1
+#define RECECHO_SSE2_TARGET
+#elif defined(__GNUC__) && defined(__i386__)
+#define RECECHO_SSE2 2
+#define RECECHO_SSE2_TARGET __attribute__((target("sse2")))
+#else
+#define RECECHO_SSE2 0
+#endif
 
 #endif

@@ -10,8 +10,10 @@
 // the standard operators.
 template <class Own>
 Own* own_buffer(std::streambuf* b) {
-  return b != nullptr && typeid(*b) == typeid(Own) ? static_cast<Own*>(b)
-                                                   : nullptr;
+  // The same type has one type_info here: its address is enough, and a
+  // copy elsewhere would cost only speed.
+  return b != nullptr && &typeid(*b) == &typeid(Own) ? static_cast<Own*>(b)
+                                                     : nullptr;
 }
 
 #endif

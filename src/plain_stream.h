@@ -1,6 +1,9 @@
 #ifndef RECECHO_PLAIN_STREAM_H
 #define RECECHO_PLAIN_STREAM_H
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <ios>
 #include <locale>
@@ -11,27 +14,49 @@
 // stream's present state: nothing is cached, so imbue, copyfmt, init or a
 // swap can never leave an answer behind.
 
-// The classic locale's own facets, for comparing by address.
+// The classic locale's own facets, for comparing by address. Filled the
+// first time they are asked for: until then, and before any dynamic
+// initialization, they are null, and no stream matches them.
 struct classic_facets {
-  const std::locale* locale;
-  const std::ctype<char>* ctype;
-  const std::num_get<char>* num_get;
-  const std::num_put<char>* num_put;
+  std::atomic<const std::locale*> locale;
+  std::atomic<std::uintptr_t> locale_bytes;  // the classic locale's own
+  std::atomic<const std::ctype<char>*> ctype;
+  std::atomic<const std::num_get<char>*> num_get;
+  std::atomic<const std::num_put<char>*> num_put;
 };
+inline classic_facets classic_cache{};
 
-inline const classic_facets& classic() {
-  static const classic_facets f{
-      &std::locale::classic(),
-      &std::use_facet<std::ctype<char>>(std::locale::classic()),
-      &std::use_facet<std::num_get<char>>(std::locale::classic()),
-      &std::use_facet<std::num_put<char>>(std::locale::classic())};
-  return f;
+// The cache, filled. Called where a stream is found not to be plain, so
+// that the next call on a plain stream finds it filled.
+inline void fill_classic_cache() {
+  if (classic_cache.num_put.load(std::memory_order_relaxed) != nullptr) return;
+  const std::locale& c = std::locale::classic();
+  constexpr auto relaxed = std::memory_order_relaxed;
+  classic_cache.locale.store(&c, relaxed);
+  std::uintptr_t bytes = 0;
+  std::memcpy(&bytes, &c, std::min(sizeof bytes, sizeof c));
+  classic_cache.locale_bytes.store(bytes, relaxed);
+  classic_cache.ctype.store(&std::use_facet<std::ctype<char>>(c), relaxed);
+  classic_cache.num_get.store(&std::use_facet<std::num_get<char>>(c), relaxed);
+  classic_cache.num_put.store(&std::use_facet<std::num_put<char>>(c), relaxed);
+}
+
+template <class T>
+inline T cached(const std::atomic<T>& a) {
+  return a.load(std::memory_order_relaxed);
 }
 
 // Whether loc is the classic locale. A locale is one pointer to what it
 // holds: the same bytes are the same locale, with no call to compare them.
-inline bool is_classic(const std::locale& loc, const classic_facets& k) {
-  return std::memcmp(&loc, k.locale, sizeof loc) == 0 || loc == *k.locale;
+// (A locale's bytes are never 0, which the cache holds until it is filled.)
+inline bool is_classic(const std::locale& loc) {
+  if constexpr (sizeof loc == sizeof(std::uintptr_t)) {
+    std::uintptr_t bytes;
+    std::memcpy(&bytes, &loc, sizeof bytes);
+    if (bytes == cached(classic_cache.locale_bytes)) return true;
+  }
+  const std::locale* const classic = cached(classic_cache.locale);
+  return classic != nullptr && loc == *classic;
 }
 
 #if defined(__GLIBCXX__)
@@ -41,16 +66,14 @@ inline bool is_classic(const std::locale& loc, const classic_facets& k) {
 // ios_base gives the locale by reference, so no copy is made.
 struct ios_facets : std::ios {
   static bool classic_in(const std::ios& s) {
-    const classic_facets& k = classic();
-    return s.*&ios_facets::_M_ctype == k.ctype &&
-           s.*&ios_facets::_M_num_get == k.num_get &&
-           is_classic(s._M_getloc(), k);
+    return s.*&ios_facets::_M_ctype == cached(classic_cache.ctype) &&
+           s.*&ios_facets::_M_num_get == cached(classic_cache.num_get) &&
+           is_classic(s._M_getloc());
   }
   static bool classic_out(const std::ios& s) {
-    const classic_facets& k = classic();
-    return s.*&ios_facets::_M_ctype == k.ctype &&
-           s.*&ios_facets::_M_num_put == k.num_put &&
-           is_classic(s._M_getloc(), k);
+    return s.*&ios_facets::_M_ctype == cached(classic_cache.ctype) &&
+           s.*&ios_facets::_M_num_put == cached(classic_cache.num_put) &&
+           is_classic(s._M_getloc());
   }
 };
 inline bool classic_input_locale(const std::ios& s) {
@@ -62,10 +85,10 @@ inline bool classic_output_locale(const std::ios& s) {
 #else
 // Elsewhere the operators take their facets from the stream's locale.
 inline bool classic_input_locale(const std::ios& s) {
-  return is_classic(s.getloc(), classic());
+  return is_classic(s.getloc());
 }
 inline bool classic_output_locale(const std::ios& s) {
-  return is_classic(s.getloc(), classic());
+  return is_classic(s.getloc());
 }
 #endif
 

@@ -10,65 +10,9 @@
 #include "output_buffer.h"
 #include "own_buffer.h"
 #include "plain_stream.h"
-#include "white_space.h"
+#include "record_scan.h"
 
 namespace {
-
-inline bool space_at(const char* p) {
-  return is_space(static_cast<unsigned char>(*p));
-}
-
-inline unsigned digit_at(const char* p) {
-  return static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
-}
-
-// Adds the digits at p, up to Left of them, to m; returns how many there
-// were. Written out in full, with no count to keep.
-template <int Left>
-inline int leading_digits(const char* p, std::uint32_t& m) {
-  const unsigned d = digit_at(p);
-  if (d > 9) return 0;
-  m = m * 10 + d;
-  if constexpr (Left == 1) {
-    return 1;
-  } else {
-    return 1 + leading_digits<Left - 1>(p + 1, m);
-  }
-}
-
-// The whole record in [p, e), ended by a byte that cannot continue the
-// number, read as the standard reads a good one: the fields, and where
-// the record ends. Anything else (the bytes run out, no digits, a number
-// out of range) gives null and is left to the standard extraction.
-const char* scan(const char* p, const char* e, signed char& c,
-                 std::int32_t& i) {
-  while (p != e && space_at(p)) ++p;
-  if (p == e) return nullptr;
-  const char ch = *p++;
-  while (p != e && space_at(p)) ++p;
-  if (p == e) return nullptr;
-  const bool negative = *p == '-';
-  if (negative || *p == '+') ++p;
-  // Ten digits and the byte after them must lie in the area: then the
-  // digits need no bound but their count. Nine fit in 32 bits; a tenth is
-  // checked against the bound.
-  if (e - p < 11) return nullptr;
-  std::uint32_t m = 0;
-  const int n = leading_digits<9>(p, m);
-  if (n == 0) return nullptr;
-  p += n;
-  unsigned d;
-  std::uint64_t mag = m;
-  if (n == 9 && (d = digit_at(p)) <= 9) {
-    mag = mag * 10 + d;
-    if (digit_at(++p) <= 9) return nullptr;
-    if (mag > (negative ? 2147483648u : 2147483647u)) return nullptr;
-  }
-  const auto u = static_cast<std::uint32_t>(mag);
-  c = static_cast<signed char>(ch);
-  i = static_cast<std::int32_t>(negative ? 0u - u : u);
-  return p;
-}
 
 // Decimal digits of m.
 inline int digit_count(std::uint32_t m) {
@@ -97,7 +41,9 @@ void text_form(signed char c, std::int32_t i, char* to, int size) {
       "8081828384858687888990919293949596979899";
   to[0] = static_cast<char>(c);
   std::memcpy(to + 1, "  ", 2);
-  if (i < 0) to[3] = '-';
+  // Where a positive number's first digit goes: that digit is written over
+  // it, with no branch on the sign.
+  to[3] = '-';
   char* p = to + size;
   auto m = static_cast<std::uint32_t>(i);
   if (i < 0) m = 0u - m;
@@ -130,12 +76,20 @@ std::istream& read_record(std::istream& in, signed char& c, std::int32_t& i) {
   std::ios& s = in;
   if (input_buffer* const b = own_buffer<input_buffer>(s.rdbuf())) {
     if (plain_input(s)) {
-      if (const char* const end = scan(b->next(), b->end(), c, i)) {
+      // Into locals first: a store through the record's character could
+      // be a store to anything, after which the buffer must be read again.
+      signed char ch;
+      std::int32_t number;
+      if (const char* const end =
+              scan_record(b->next(), b->end(), ch, number)) {
         b->move_to(end);
+        c = ch;
+        i = number;
         return in;
       }
     }
   }
+  fill_classic_cache();
   return in >> c >> i;
 }
 
@@ -153,5 +107,6 @@ std::ostream& write_record(std::ostream& out, signed char c, std::int32_t i) {
       }
     }
   }
+  fill_classic_cache();
   return out << c << "  " << i;
 }

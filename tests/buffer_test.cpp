@@ -10,9 +10,9 @@
 #include <string>
 
 #include "cls.h"
+#include "echo.h"
 #include "input_buffer.h"
 #include "line_count.h"
-#include "line_end.h"
 #include "memory_io.h"
 #include "output_buffer.h"
 #include "platform.h"
@@ -268,12 +268,7 @@ TEST(OwnBuffers, ReadAndWriteAsTheStandardDoesAtEveryEdge) {
           std::istream in(&ib);
           std::ostream out(&ob);
           cls got(' ', 0);
-          for (;;) {
-            in >> got;
-            out << got;
-            write_line_end(out);
-            if (!in) break;
-          }
+          echo(in, ib, out, got);
           ASSERT_EQ(in.rdstate(), ref_in.rdstate())
               << tail << " " << in_size << " " << out_size;
           out.flush();

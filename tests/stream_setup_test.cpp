@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "cls.h"
-#include "line_end.h"
 #include "memory_io.h"
 #include "record_text.h"
 #include "stream_buffers.h"
@@ -472,8 +471,8 @@ void PrintTo(const out_setup& k, std::ostream* os) { *os << k.name; }
 
 class WriterSetup : public testing::TestWithParam<out_setup> {};
 
-// Each record and each line end through the record's writer on one stream
-// and through the standard insertion on another set up the same way.
+// Each record through the record's writer on one stream and through the
+// standard insertion on another set up the same way.
 TEST_P(WriterSetup, WritesAsTheStandardInsertion) {
   const out_setup& k = GetParam();
   SCOPED_TRACE(std::string(k.name) + " (limit " +
@@ -486,30 +485,17 @@ TEST_P(WriterSetup, WritesAsTheStandardInsertion) {
   };
   for (const auto& rec : records) {
     cls r(rec.first, rec.second);
-    for (bool line_end : {false, true}) {
-      if (k.each) {
-        k.each(*a->out);
-        k.each(*b->out);
-      }
-      const std::string ta = attempt([&] {
-        if (line_end) {
-          write_line_end(*a->out);
-        } else {
-          *a->out << r;
-        }
-      });
-      const std::string tb = attempt([&] {
-        if (line_end) {
-          *b->out << '\n';
-        } else {
-          *b->out << rec.first << "  " << rec.second;
-        }
-      });
-      ASSERT_EQ(ta, tb) << testing::PrintToString(text(r));
-      ASSERT_EQ(a->out->rdstate(), b->out->rdstate());
-      ASSERT_EQ(a->out->width(), b->out->width());
-      ASSERT_EQ(a->probe(), b->probe());
+    if (k.each) {
+      k.each(*a->out);
+      k.each(*b->out);
     }
+    const std::string ta = attempt([&] { *a->out << r; });
+    const std::string tb =
+        attempt([&] { *b->out << rec.first << "  " << rec.second; });
+    ASSERT_EQ(ta, tb) << testing::PrintToString(text(r));
+    ASSERT_EQ(a->out->rdstate(), b->out->rdstate());
+    ASSERT_EQ(a->out->width(), b->out->width());
+    ASSERT_EQ(a->probe(), b->probe());
   }
   a->out->clear();
   b->out->clear();

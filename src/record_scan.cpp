@@ -1,0 +1,144 @@
+#include "record_scan.h"
+
+#include "white_space.h"
+#include "word.h"
+
+namespace {
+
+inline bool space_at(const char* p) {
+  return is_space(static_cast<unsigned char>(*p));
+}
+
+inline unsigned digit_at(const char* p) {
+  return static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+}
+
+// Adds the digits at p, up to Left of them, to m; returns how many there
+// were. Written out in full, with no count to keep.
+template <int Left>
+inline int leading_digits(const char* p, std::uint32_t& m) {
+  const unsigned d = digit_at(p);
+  if (d > 9) return 0;
+  m = m * 10 + d;
+  if constexpr (Left == 1) {
+    return 1;
+  } else {
+    return 1 + leading_digits<Left - 1>(p + 1, m);
+  }
+}
+
+// The fields of a good record from its parts; the magnitude is at most
+// 2^31 for a negative number, 2^31 - 1 otherwise.
+inline void set_fields(char ch, bool negative, std::uint32_t magnitude,
+                       signed char& c, std::int32_t& i) {
+  const std::uint32_t minus = 0u - static_cast<std::uint32_t>(negative);
+  c = static_cast<signed char>(ch);
+  i = static_cast<std::int32_t>((magnitude ^ minus) - minus);
+}
+
+// Whether the ten-digit magnitude is out of range for its sign.
+inline bool too_large(std::uint64_t magnitude, bool negative) {
+  return magnitude > 2147483647u + static_cast<unsigned>(negative);
+}
+
+}  // namespace
+
+const char* skip_white_space(const char* p, const char* e) {
+  while (e - p >= 8) {
+    const word::u64 other = ~word::spaces(word::load(p)) & word::high;
+    if (other != 0) return p + word::first(other);
+    p += 8;
+  }
+  while (p != e && space_at(p)) ++p;
+  return p;
+}
+
+const char* scan_record_bytewise(const char* p, const char* e, signed char& c,
+                                 std::int32_t& i) {
+  while (p != e && space_at(p)) ++p;
+  if (p == e) return nullptr;
+  const char ch = *p++;
+  while (p != e && space_at(p)) ++p;
+  if (p == e) return nullptr;
+  const bool negative = *p == '-';
+  if (negative || *p == '+') ++p;
+  // Ten digits and the byte after them must lie in the area: then the
+  // digits need no bound but their count. Nine fit in 32 bits; a tenth is
+  // checked against the bound.
+  if (e - p < 11) return nullptr;
+  std::uint32_t m = 0;
+  const int n = leading_digits<9>(p, m);
+  if (n == 0) return nullptr;
+  p += n;
+  unsigned d;
+  std::uint64_t mag = m;
+  if (n == 9 && (d = digit_at(p)) <= 9) {
+    mag = mag * 10 + d;
+    if (digit_at(++p) <= 9) return nullptr;
+    if (too_large(mag, negative)) return nullptr;
+  }
+  set_fields(ch, negative, static_cast<std::uint32_t>(mag), c, i);
+  return p;
+}
+
+// White space by table, the common one or two bytes with no branch; digits
+// eight at a time by masks. The record must leave 32 bytes from its start
+// (after any long run of white space); otherwise it goes byte by byte.
+const char* scan_record(const char* const start, const char* e, signed char& c,
+                        std::int32_t& i) {
+  using namespace word;
+  if (e - start < 32) return scan_record_bytewise(start, e, c, i);
+  const char* p = start;
+  p += static_cast<int>(space_at(p));
+  p += static_cast<int>(space_at(p));
+  if (space_at(p)) {
+    p = skip_white_space(p, e);
+    if (e - p < 32) return scan_record_bytewise(p, e, c, i);
+  }
+  const char ch = *p++;
+  p += static_cast<int>(space_at(p));
+  p += static_cast<int>(space_at(p));
+  if (space_at(p)) return scan_record_bytewise(start, e, c, i);
+  const auto lead = static_cast<unsigned char>(*p);
+  const bool negative = lead == '-';
+  p += static_cast<int>(negative | (lead == '+'));
+  // At most 7 bytes taken since the 32: the number has 11 ahead of it.
+  if (sizeof(void*) < 8) {
+    // 64-bit words cost more than they save on a 32-bit machine.
+    std::uint32_t m = 0;
+    const int n = leading_digits<9>(p, m);
+    if (n == 0) return nullptr;
+    p += n;
+    unsigned d;
+    std::uint64_t mag = m;
+    if (n == 9 && (d = digit_at(p)) <= 9) {
+      mag = mag * 10 + d;
+      if (digit_at(++p) <= 9 || too_large(mag, negative)) return nullptr;
+    }
+    set_fields(ch, negative, static_cast<std::uint32_t>(mag), c, i);
+    return p;
+  }
+  const u64 w = load(p);
+  const u64 other = ~digits(w) & high;
+  const u64 values = w - ones * '0';  // no borrow out of a digit
+  if (other != 0) {
+    const int n = first(other);
+    if (n == 0) return nullptr;
+    // The digits' values moved up to the top: the bytes shifted in are the
+    // eight-digit number's leading zeros.
+    set_fields(ch, negative, number(values << (64 - 8 * n)), c, i);
+    return p + n;
+  }
+  std::uint64_t mag = number(values);
+  p += 8;
+  unsigned d = digit_at(p);
+  if (d <= 9) {
+    mag = mag * 10 + d;
+    if ((d = digit_at(++p)) <= 9) {
+      mag = mag * 10 + d;
+      if (digit_at(++p) <= 9 || too_large(mag, negative)) return nullptr;
+    }
+  }
+  set_fields(ch, negative, static_cast<std::uint32_t>(mag), c, i);
+  return p;
+}
