@@ -3,17 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-// x86-64 always has SSE2; 32-bit x86 is asked at run time, since the
-// oldest processors a 32-bit Windows runs on lack it.
-#if defined(__SSE2__)
-#define RECECHO_SSE2 1
-#define RECECHO_SSE2_TARGET
-#elif defined(__GNUC__) && defined(__i386__)
-#define RECECHO_SSE2 2
-#define RECECHO_SSE2_TARGET __attribute__((target("sse2")))
-#else
-#define RECECHO_SSE2 0
-#endif
+#include "compiler.h"
 
 #if RECECHO_SSE2
 #include <emmintrin.h>
