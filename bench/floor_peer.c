@@ -41,12 +41,12 @@ static void put_record(char c, int32_t v) {
   *--p = '\n';
   while (m >= 100) {
     p -= 2;
-    memcpy(p, pairs + (m % 100) * 2, 2);
+    memcpy(p, pairs + (size_t)(m % 100 * 2), 2);
     m /= 100;
   }
   if (m >= 10) {
     p -= 2;
-    memcpy(p, pairs + m * 2, 2);
+    memcpy(p, pairs + (size_t)(m * 2), 2);
   } else {
     *--p = (char)('0' + m);
   }
@@ -63,8 +63,9 @@ int main(void) {
   char c = ' ';
   int32_t v = 0;
   size_t have = 0;
-  memcpy(out, "abc\na  10   0\n", 14);
-  out_at = 14;
+  static const char header[] = "abc\na  10   0\n";
+  memcpy(out, header, sizeof header - 1);
+  out_at = sizeof header - 1;
   for (;;) {
     ssize_t n = read(0, in + have, SIZE - have);
     if (n < 0) return 2;

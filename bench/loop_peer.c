@@ -52,8 +52,9 @@ static void put_record(char c, int32_t v) {
 int main(void) {
   char c = ' ';
   int32_t v = 0;
-  memcpy(out, "abc\na  10   0\n", 14);
-  out_at = 14;
+  static const char header[] = "abc\na  10   0\n";
+  memcpy(out, header, sizeof header - 1);
+  out_at = sizeof header - 1;
   for (;;) {
     int b;
     while ((b = peek()) >= 0 && is_space(b)) in_at++;

@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-// What the program asks of a compiler beyond the language, each with a
-// plain form for a compiler that has no such thing.
+// What the code asks of particular compilers, in one place. Elsewhere the
+// macros below are empty or 0 and the functions take a plain form, and the
+// code stays correct without them.
 
 #if defined(__GNUC__)
 // Inline every call in the function's body, recursively: for the hot loop.
@@ -60,6 +61,7 @@ inline std::uint32_t rececho_little_endian(std::uint32_t x) { return x; }
 #define RECECHO_SSE2_TARGET __attribute__((target("sse2")))
 #else
 #define RECECHO_SSE2 0
+#define RECECHO_SSE2_TARGET
 #endif
 
 #endif

@@ -95,7 +95,7 @@ struct in_env {
 
   // What the stream's surroundings show: refills, the tie's output, and
   // the bytes left unread.
-  std::string probe() {
+  std::string probe() const {
     std::string s;
     if (auto* b = dynamic_cast<chunk_source*>(buf.get())) {
       s += "underflows " + std::to_string(b->underflows) + "; ";
