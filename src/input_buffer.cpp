@@ -9,7 +9,7 @@
 
 namespace {
 
-char* skip_space(char* p, char* e) {
+char* skip_space(char* p, const char* e) {
   while (p != e && is_space(static_cast<unsigned char>(*p))) ++p;
   return p;
 }

@@ -26,6 +26,14 @@ struct classic_facets {
 };
 inline classic_facets classic_cache{};
 
+// The first bytes of a locale's representation, read as bytes.
+inline std::uintptr_t bytes_of(const std::locale& loc) {
+  const auto* const raw = reinterpret_cast<const unsigned char*>(&loc);
+  std::uintptr_t bytes = 0;
+  std::memcpy(&bytes, raw, std::min(sizeof bytes, sizeof loc));
+  return bytes;
+}
+
 // The cache, filled. Called where a stream is found not to be plain, so
 // that the next call on a plain stream finds it filled.
 inline void fill_classic_cache() {
@@ -33,9 +41,7 @@ inline void fill_classic_cache() {
   const std::locale& c = std::locale::classic();
   constexpr auto relaxed = std::memory_order_relaxed;
   classic_cache.locale.store(&c, relaxed);
-  std::uintptr_t bytes = 0;
-  std::memcpy(&bytes, &c, std::min(sizeof bytes, sizeof c));
-  classic_cache.locale_bytes.store(bytes, relaxed);
+  classic_cache.locale_bytes.store(bytes_of(c), relaxed);
   classic_cache.ctype.store(&std::use_facet<std::ctype<char>>(c), relaxed);
   classic_cache.num_get.store(&std::use_facet<std::num_get<char>>(c), relaxed);
   classic_cache.num_put.store(&std::use_facet<std::num_put<char>>(c), relaxed);
@@ -51,9 +57,7 @@ inline T cached(const std::atomic<T>& a) {
 // (A locale's bytes are never 0, which the cache holds until it is filled.)
 inline bool is_classic(const std::locale& loc) {
   if constexpr (sizeof loc == sizeof(std::uintptr_t)) {
-    std::uintptr_t bytes;
-    std::memcpy(&bytes, &loc, sizeof bytes);
-    if (bytes == cached(classic_cache.locale_bytes)) return true;
+    if (bytes_of(loc) == cached(classic_cache.locale_bytes)) return true;
   }
   const std::locale* const classic = cached(classic_cache.locale);
   return classic != nullptr && loc == *classic;

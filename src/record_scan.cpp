@@ -84,11 +84,11 @@ const char* scan_record_bytewise(const char* p, const char* e, signed char& c,
 // White space by table, the common one or two bytes with no branch; digits
 // eight at a time by masks. The record must leave 32 bytes from its start
 // (after any long run of white space); otherwise it goes byte by byte.
-const char* scan_record(const char* const start, const char* e, signed char& c,
+const char* scan_record(const char* p, const char* e, signed char& c,
                         std::int32_t& i) {
+  const char* const start = p;
   using namespace word;
   if (e - start < 32) return scan_record_bytewise(start, e, c, i);
-  const char* p = start;
   p += static_cast<int>(space_at(p));
   p += static_cast<int>(space_at(p));
   if (space_at(p)) {

@@ -33,14 +33,18 @@ inline int text_size(std::int32_t i) {
 
 // The record's text, exactly its size bytes at to.
 void text_form(signed char c, std::int32_t i, char* to, int size) {
-  static const char pairs[] =
+  static const char digit_pairs[] =
       "0001020304050607080910111213141516171819"
       "2021222324252627282930313233343536373839"
       "4041424344454647484950515253545556575859"
       "6061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
+  const auto pair = [](std::uint32_t v) {
+    return digit_pairs + std::size_t{v} * 2;
+  };
   to[0] = static_cast<char>(c);
-  std::memcpy(to + 1, "  ", 2);
+  to[1] = ' ';
+  to[2] = ' ';
   // Where a positive number's first digit goes: that digit is written over
   // it, with no branch on the sign.
   to[3] = '-';
@@ -53,18 +57,18 @@ void text_form(signed char c, std::int32_t i, char* to, int size) {
     const std::uint32_t r = m - q * 10000;
     const std::uint32_t hi = r * 5243 >> 19;  // r / 100, for r < 43699
     p -= 4;
-    std::memcpy(p, pairs + hi * 2, 2);
-    std::memcpy(p + 2, pairs + (r - hi * 100) * 2, 2);
+    std::memcpy(p, pair(hi), 2);
+    std::memcpy(p + 2, pair(r - hi * 100), 2);
     m = q;
   }
   if (m >= 100) {
     const std::uint32_t hi = m * 5243 >> 19;
     p -= 2;
-    std::memcpy(p, pairs + (m - hi * 100) * 2, 2);
+    std::memcpy(p, pair(m - hi * 100), 2);
     m = hi;
   }
   if (m >= 10) {
-    std::memcpy(p - 2, pairs + m * 2, 2);
+    std::memcpy(p - 2, pair(m), 2);
   } else {
     p[-1] = static_cast<char>('0' + m);
   }
