@@ -96,11 +96,11 @@ RECECHO_FLATTEN outcome echo(std::istream& in, input_buffer& buf,
         out_state.width() == 0 && own->room() != 0) {
       fill_as_character_insertion(out_state);
       *own->next() = '\n';
-      own->produce(1);
+      own->produce(1);  // a byte taken into the buffer: the state stays good
     } else {
       out << '\n';
+      if (!out_state) return {stop::output_error, {}};
     }
-    if (!out_state) return {stop::output_error, {}};
     if (!in_state) return diagnose(in, buf);
   }
   return {stop::flag, {}};

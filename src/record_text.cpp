@@ -14,14 +14,19 @@
 
 namespace {
 
-// Decimal digits of m.
+// Decimal digits of m. For each bit length, 2^32 times the fewest digits
+// its numbers have, less the power of ten at which they gain one more (if
+// one lies in that length): adding m carries into the count just there.
 inline int digit_count(std::uint32_t m) {
-  static constexpr std::uint32_t powers[] = {
-      0,      10,      100,      1000,      10000,
-      100000, 1000000, 10000000, 100000000, 1000000000};
-  // About log10(2) digits a bit, then one fewer below the power.
-  const int t = (rececho_top_bit(m | 1) + 1) * 1233 >> 12;
-  return t - (m < powers[t] ? 1 : 0) + 1;
+  static constexpr std::uint64_t steps[] = {
+      4294967296,  8589934582,  8589934582,  8589934582,  12884901788,
+      12884901788, 12884901788, 17179868184, 17179868184, 17179868184,
+      21474826480, 21474826480, 21474826480, 21474826480, 25769703776,
+      25769703776, 25769703776, 30063771072, 30063771072, 30063771072,
+      34349738368, 34349738368, 34349738368, 34349738368, 38554705664,
+      38554705664, 38554705664, 41949672960, 41949672960, 41949672960,
+      42949672960, 42949672960};
+  return static_cast<int>((m + steps[rececho_top_bit(m | 1)]) >> 32);
 }
 
 // Bytes of the record's text.

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "cls.h"
 #include "echo.h"
@@ -16,6 +19,7 @@
 #include "memory_io.h"
 #include "output_buffer.h"
 #include "platform.h"
+#include "record_scan.h"
 
 namespace {
 
@@ -276,6 +280,61 @@ TEST(OwnBuffers, ReadAndWriteAsTheStandardDoesAtEveryEdge) {
         }
         ASSERT_EQ(*sink.text, ref_out.str())
             << tail << " " << in_size << " " << out_size;
+      }
+    }
+  }
+}
+
+// Every digit count, both signs and the bounds, written into the program's
+// own buffer against the standard insertion.
+TEST(OwnBuffers, WritesEveryDigitCountAsTheStandardDoes) {
+  std::vector<std::int64_t> numbers = {INT32_MIN, INT32_MAX, INT32_MIN + 1};
+  for (std::int64_t p = 1; p <= 1000000000; p *= 10) {
+    for (std::int64_t n : {p - 1, p, p + 1, 2 * p, 5 * p - 1}) {
+      if (n <= INT32_MAX) numbers.insert(numbers.end(), {n, -n});
+    }
+  }
+  memory_sink sink;
+  std::ostringstream want;
+  {
+    output_buffer ob(sink, 64);
+    std::ostream out(&ob);
+    for (std::int64_t n : numbers) {
+      cls r('z', static_cast<std::int32_t>(n));
+      out << r << '|';
+      want << 'z' << "  " << n << '|';
+    }
+  }
+  EXPECT_EQ(*sink.text, want.str());
+}
+
+// The record scan eight bytes at a time against the scan a byte at a time,
+// on records of every shape at every distance from the end of the bytes.
+TEST(ScanRecord, WordsAndBytesAgree) {
+  const std::string spaces[] = {"", " ", "\t\n", "\r\n\v", "\f  \t\n "};
+  const std::string numbers[] = {
+      "0",          "7",           "-7",         "+12",        "99999999",
+      "123456789",  "-2147483648", "2147483647", "2147483648", "-2147483649",
+      "0000000042", "00000000042", "-",          "+x",         "12345678901"};
+  const std::string ends[] = {"", " ", "x", "5", "\n"};
+  for (const auto& before : spaces) {
+    for (const auto& between : spaces) {
+      for (const auto& number : numbers) {
+        for (const auto& end : ends) {
+          const std::string record = before + "q" + between + number + end;
+          for (std::size_t pad = 0; pad < 40; ++pad) {
+            const std::string text = record + std::string(pad, '8');
+            const char* const p = text.data();
+            const char* const e = p + record.size() + pad;
+            signed char c1 = 1, c2 = 1;
+            std::int32_t i1 = 2, i2 = 2;
+            const char* const a = scan_record(p, e, c1, i1);
+            const char* const b = scan_record_bytewise(p, e, c2, i2);
+            ASSERT_EQ(a, b) << testing::PrintToString(text);
+            ASSERT_EQ(c1, c2) << testing::PrintToString(text);
+            ASSERT_EQ(i1, i2) << testing::PrintToString(text);
+          }
+        }
       }
     }
   }
