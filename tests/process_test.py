@@ -112,8 +112,8 @@ class Run:
         self.status, self.stdout, self.stderr, self.maxrss = status, stdout, stderr, maxrss
 
 
-def run(data=b"", stdin=subprocess.PIPE, stdout=subprocess.PIPE, wrap=(), timeout=120):
-    cmd = list(wrap) + command()
+def run(data=b"", stdin=subprocess.PIPE, stdout=subprocess.PIPE, wrap=(), timeout=120, args=()):
+    cmd = list(wrap) + command() + list(args)
     p = subprocess.Popen(cmd, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
     try:
         o, e = p.communicate(data if stdin == subprocess.PIPE else None, timeout=timeout)
@@ -202,6 +202,16 @@ class Cases(unittest.TestCase):
                         rnd.choice([b"\n", b" ", b"\r\n"]))
         data = b"".join(recs)
         self.check(data, *model(data))
+
+    def test_arguments_are_not_read(self):
+        # Said once on standard error; the rest is as without them.
+        note = b"rececho: arguments are not read; records come from standard input\n"
+        for args, data in ((["--help"], b"b 5\n"), (["records.txt", "-"], b"a 1\nb 2 x y")):
+            with self.subTest(args=args):
+                out, status, err = model(data)
+                r = run(data, args=args)
+                self.assertEqual(r.stdout, on_screen(out))
+                self.assertEqual((r.status, r.stderr), (status, on_screen(note + err)))
 
     def test_ctrl_z_ends_the_input(self):
         if not ARGS.windows:
