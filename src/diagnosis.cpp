@@ -27,11 +27,11 @@ bool is_digit(int b) { return b >= '0' && b <= '9'; }
 bool is_sign(int b) { return b == '+' || b == '-'; }
 
 // "line N, column M" of the byte at fault: the first byte after the
-// character (where the number belongs), or the character when nothing
-// followed it. Between that byte and the last one the read reached stand
-// only a sign and digits, so it is on that byte's line, so many bytes
-// before it; that byte's place the buffer knows even when the record began
-// many refills ago.
+// character that is not white space (where the number belongs), or the
+// character when none followed it. Only a sign and digits stand between it
+// and the last byte the read reached, so it is on that byte's line, so many
+// bytes before it: the buffer knows where that one is even when the record
+// began many refills ago.
 std::string where(std::istream& in, input_buffer& buf,
                   const input_buffer::byte_at& c) {
   input_buffer::byte_at reached;
