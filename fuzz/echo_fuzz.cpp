@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "diagnosis.h"
 #include "echo.h"
 
 namespace {
@@ -43,15 +44,23 @@ struct model {
       line << c << "  " << i << '\n';
       out += line.str();
     };
-    auto line = [&](std::size_t at) {
-      std::int64_t k = 1;
-      for (std::size_t j = 0; j < at; ++j) k += s[j] == '\n';
-      return std::to_string(k);
+    // Lines end at '\n'; a column counts bytes from the line's start.
+    auto where = [&](std::size_t at) {
+      std::size_t line = 1;
+      std::size_t start = 0;
+      for (std::size_t j = 0; j < at; ++j) {
+        if (s[j] == '\n') {
+          ++line;
+          start = j + 1;
+        }
+      }
+      return "line " + std::to_string(line) + ", column " +
+             std::to_string(at - start + 1);
     };
     auto fail = [&](std::size_t at, const std::string& w) {
       echo();
       why = stop::malformed;
-      what = "line " + line(at) + ": " + w;
+      what = where(at) + ": " + w;
     };
     for (;;) {
       while (pos < n && space(static_cast<unsigned char>(s[pos]))) ++pos;

@@ -1,77 +1,15 @@
 #include "echo.h"
 
-#include <cstdio>
-#include <cstring>
 #include <istream>
 #include <ostream>
 
 #include "compiler.h"
+#include "diagnosis.h"
 #include "output_buffer.h"
 #include "own_buffer.h"
 #include "plain_stream.h"
 
 std::int32_t II;
-
-std::string quote(int byte) {
-  const auto b = static_cast<unsigned char>(byte);
-  static const char escaped[] = "\t\n\v\f\r'\\";
-  static const char letters[] = "tnvfr'\\";
-  if (b == '\0') return "'\\0'";
-  if (const char* e = std::strchr(escaped, b)) {
-    return std::string("'\\") + letters[e - escaped] + "'";
-  }
-  if (b >= ' ' && b < 0x7f) {
-    return std::string("'") + static_cast<char>(b) + "'";
-  }
-  char text[8];
-  std::snprintf(text, sizeof text, "'\\x%02x'", static_cast<unsigned>(b));
-  return text;
-}
-
-namespace {
-
-bool is_digit(int b) { return b >= '0' && b <= '9'; }
-bool is_sign(int b) { return b == '+' || b == '-'; }
-
-// Says what was wrong with a read that failed, from the state it left and
-// what the input buffer saw since the record's mark. The standard
-// extraction stops at the first byte that cannot continue the record, so
-// the bytes around where it stopped tell the cases apart.
-outcome diagnose(std::istream& in, input_buffer& buf) {
-  if (buf.error() != 0 || in.bad()) return {stop::input_error, {}};
-  const input_buffer::byte_at c = buf.first_since_mark();
-  if (c.at < 0) return {stop::end, {}};
-  const std::string after = "after " + quote(c.value);
-  const std::string no_number = "expected a number " + after + ", found ";
-  std::int64_t line;
-  std::string what;
-  if (in.eof()) {
-    // Only a sign or digits can stand between the character and the end.
-    const input_buffer::byte_at last = buf.last_graph();
-    line = last.line;
-    if (last.at == c.at) {
-      what = "input ended " + after + ", before its number";
-    } else if (is_digit(last.value)) {
-      what = "number " + after + " is out of range";
-    } else {
-      what = no_number + quote(last.value) + " with no digits after it";
-    }
-  } else {
-    line = buf.line();
-    const int before = buf.previous();
-    const bool own = buf.position() - 1 == c.at;  // the character itself
-    if (!own && is_digit(before)) {
-      what = "number " + after + " is out of range";
-    } else if (!own && is_sign(before)) {
-      what = no_number + quote(before) + " with no digits after it";
-    } else {
-      what = no_number + quote(buf.sgetc());
-    }
-  }
-  return {stop::malformed, "line " + std::to_string(line) + ": " + what};
-}
-
-}  // namespace
 
 // The loop is the program's hot path: with link-time optimization, the
 // record operators from their own file are inlined into it.

@@ -31,7 +31,4 @@ struct outcome {
 // followed by its echo.
 outcome echo(std::istream& in, input_buffer& buf, std::ostream& out, cls& ss);
 
-// A byte as a C programmer writes it: 'x', ' ', '\n', '\'', '\x7f'.
-std::string quote(int byte);
-
 #endif

@@ -22,24 +22,51 @@ input_buffer::input_buffer(source read, std::ostream* tie, std::size_t size)
   setg(buf_.data(), buf_.data(), buf_.data());
 }
 
-input_buffer::byte_at input_buffer::first_since_mark() {
+// Goes on looking for the two bytes since the mark through the get area;
+// where none is found yet, the search goes on from the end.
+void input_buffer::search() {
   if (scan_ != nullptr) {
     char* const p = skip_space(scan_, egptr());
-    if (p == egptr()) {
-      scan_ = p;  // none yet: the search goes on from here
-      return {-1, 0, 0};
-    }
-    first_ = {base_ + (p - eback()), static_cast<unsigned char>(*p), 0};
+    scan_ = p;
+    if (p == egptr()) return;
+    first_ = {base_ + (p - eback()), static_cast<unsigned char>(*p), 0, 0};
     scan_ = nullptr;
+    scan_second_ = p + 1;
   }
+  if (scan_second_ != nullptr) {
+    char* const p = skip_space(scan_second_, egptr());
+    scan_second_ = p;
+    if (p == egptr()) return;
+    second_ = {base_ + (p - eback()), static_cast<unsigned char>(*p), 0, 0};
+    scan_second_ = nullptr;
+  }
+}
+
+input_buffer::byte_at input_buffer::first_since_mark() {
+  search();
+  if (scan_ != nullptr) return {-1, 0, 0, 0};
   return first_;
+}
+
+input_buffer::byte_at input_buffer::second_since_mark() {
+  search();
+  if (scan_ != nullptr || scan_second_ != nullptr) return {-1, 0, 0, 0};
+  return second_;
 }
 
 input_buffer::byte_at input_buffer::last_graph() const {
   if (graph_ == nullptr) return last_graph_;
   byte_at b = last_graph_;
   b.line = 1 + lines_ + count_lines(eback(), graph_);
+  b.column = column_at(graph_);
   return b;
+}
+
+std::int64_t input_buffer::column_at(const char* p) const {
+  for (const char* q = p; q != eback(); --q) {
+    if (q[-1] == '\n') return p - q + 1;
+  }
+  return base_ + (p - eback()) - line_start_ + 1;
 }
 
 int input_buffer::previous() const {
@@ -57,17 +84,19 @@ std::int64_t input_buffer::line() const {
 void input_buffer::retire() {
   char* p = eback();
   char* const end = egptr();
-  if (scan_ != nullptr) {
-    first_since_mark();
-    if (scan_ != nullptr) scan_ = buf_.data();  // on into the next refill
-  }
+  search();
+  // The searches still open go on into the next refill.
+  if (scan_ != nullptr) scan_ = buf_.data();
+  if (scan_second_ != nullptr) scan_second_ = buf_.data();
   if (graph_ != nullptr) {
     lines_ += count_lines(p, graph_);
     last_graph_.line = 1 + lines_;
+    last_graph_.column = column_at(graph_);
     p = graph_;
     graph_ = nullptr;
   }
   lines_ += count_lines(p, end);
+  line_start_ = base_ + (end - eback()) + 1 - column_at(end);
   if (end != eback()) previous_ = static_cast<unsigned char>(end[-1]);
   base_ += end - eback();
 }
@@ -98,7 +127,7 @@ input_buffer::int_type input_buffer::underflow() {
     if (!is_space(static_cast<unsigned char>(p[-1]))) {
       graph_ = p - 1;
       last_graph_ = {base_ + (graph_ - b), static_cast<unsigned char>(*graph_),
-                     0};
+                     0, 0};
       break;
     }
   }

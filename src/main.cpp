@@ -38,8 +38,14 @@ int fail(const std::string& what, int status) {
 }  // namespace
 
 // Exit status: 0 at the end of the input, 1 for a malformed record, 2 when
-// reading standard input or writing standard output failed.
-int main() {
+// reading standard input or writing standard output failed. Arguments are
+// not read; given any, the program says so once, lest a user wait for it to
+// open a file, and then goes on as without them.
+int main(int argc, [[maybe_unused]] char** argv) {
+  if (argc > 1) {
+    std::cerr << "rececho: arguments are not read; records come from standard "
+                 "input\n";
+  }
   output_buffer out_buf(write_output);
   // The output is flushed only when the input must wait, not at each line.
   input_buffer in_buf(read_input, &std::cout, read_size(input_is_console()));

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "diagnosis.h"
 #include "memory_io.h"
 
 namespace {
@@ -49,39 +50,60 @@ const echo_case echo_cases[] = {
     {"12 34", "1  2\n3  4\n3  4\n", stop::end, ""},
     {"a 1\r\nb 2\r\n", "a  1\nb  2\nb  2\n", stop::end, ""},
     {"x y", "x  0\n", stop::malformed,
-     "line 1: expected a number after 'x', found 'y'"},
+     "line 1, column 3: expected a number after 'x', found 'y'"},
     {"a 1\n\nb\n-z", "a  1\nb  0\n", stop::malformed,
-     "line 4: expected a number after 'b', found '-' with no digits after it"},
+     "line 4, column 1: expected a number after 'b', found '-' with no digits "
+     "after it"},
     {"b - x", "b  0\n", stop::malformed,
-     "line 1: expected a number after 'b', found '-' with no digits after it"},
+     "line 1, column 3: expected a number after 'b', found '-' with no digits "
+     "after it"},
     {"b +\n", "b  0\n", stop::malformed,
-     "line 1: expected a number after 'b', found '+' with no digits after it"},
+     "line 1, column 3: expected a number after 'b', found '+' with no digits "
+     "after it"},
     {"a 5 b -", "a  5\nb  0\n", stop::malformed,
-     "line 1: expected a number after 'b', found '-' with no digits after it"},
+     "line 1, column 7: expected a number after 'b', found '-' with no digits "
+     "after it"},
     // A sign as the character is not the number's sign.
     {"-x", "-  0\n", stop::malformed,
-     "line 1: expected a number after '-', found 'x'"},
+     "line 1, column 2: expected a number after '-', found 'x'"},
     {"a 1 \n -\n\n x", "a  1\n-  0\n", stop::malformed,
-     "line 4: expected a number after '-', found 'x'"},
+     "line 4, column 2: expected a number after '-', found 'x'"},
     {"- -x", "-  0\n", stop::malformed,
-     "line 1: expected a number after '-', found '-' with no digits after it"},
+     "line 1, column 3: expected a number after '-', found '-' with no digits "
+     "after it"},
     {"a 1-", "a  1\n-  1\n", stop::malformed,
-     "line 1: input ended after '-', before its number"},
+     "line 1, column 4: input ended after '-', before its number"},
     {std::string("a 1\n\xff\0", 6), "a  1\n\xff  0\n", stop::malformed,
-     "line 2: expected a number after '\\xff', found '\\0'"},
+     "line 2, column 2: expected a number after '\\xff', found '\\0'"},
     {"a 99999999999", "a  2147483647\n", stop::malformed,
-     "line 1: number after 'a' is out of range"},
+     "line 1, column 3: number after 'a' is out of range"},
     {"a 1\nz\n-2147483649\n\n", "a  1\nz  -2147483648\n", stop::malformed,
-     "line 3: number after 'z' is out of range"},
+     "line 3, column 1: number after 'z' is out of range"},
     {"7 99999999999x", "7  2147483647\n", stop::malformed,
-     "line 1: number after '7' is out of range"},
+     "line 1, column 3: number after '7' is out of range"},
     {"a 5\nb\n", "a  5\nb  5\n", stop::malformed,
-     "line 2: input ended after 'b', before its number"},
+     "line 2, column 1: input ended after 'b', before its number"},
     {"a 1\nb\n\n\n\n", "a  1\nb  1\n", stop::malformed,
-     "line 2: input ended after 'b', before its number"},
+     "line 2, column 1: input ended after 'b', before its number"},
     // The number left from the last record is the bound itself.
     {"a 2147483647\nb", "a  2147483647\nb  2147483647\n", stop::malformed,
-     "line 2: input ended after 'b', before its number"},
+     "line 2, column 1: input ended after 'b', before its number"},
+    // The byte at fault read many refills after its line began, or after
+    // the character; only '\n' ends a line.
+    {"a 1\n  c " + std::string(40, '9') + " d", "a  1\nc  2147483647\n",
+     stop::malformed, "line 2, column 5: number after 'c' is out of range"},
+    {"a 1\n  c -" + std::string(40, '9'), "a  1\nc  -2147483648\n",
+     stop::malformed, "line 2, column 5: number after 'c' is out of range"},
+    {"a 1 b 2 c" + std::string(30, '\t') + "+", "a  1\nb  2\nc  0\n",
+     stop::malformed,
+     "line 1, column 40: expected a number after 'c', found '+' with no digits "
+     "after it"},
+    {"a 1" + std::string(20, ' ') + "\n" + std::string(20, ' ') + "c\t\t\t\t-",
+     "a  1\nc  0\n", stop::malformed,
+     "line 2, column 26: expected a number after 'c', found '-' with no digits "
+     "after it"},
+    {"a 1\rb 2\rc\r", "a  1\nb  2\nc  2\n", stop::malformed,
+     "line 1, column 9: input ended after 'c', before its number"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Echo, testing::ValuesIn(echo_cases));

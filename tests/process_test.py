@@ -58,8 +58,10 @@ def model(data):
     def echo():
         out.append(bytes([c]) + b"  " + str(i).encode() + b"\n")
 
-    def line(p):
-        return 1 + data.count(b"\n", 0, p)
+    def where(p):
+        """Line and column of the byte at p: lines end at LF, and a column
+        counts bytes."""
+        return 1 + data.count(b"\n", 0, p), p - data.rfind(b"\n", 0, p)
 
     def skip(p):
         while p < n and data[p] in WS:
@@ -68,7 +70,7 @@ def model(data):
 
     def malformed(at, what):
         echo()
-        msg = "rececho: line %d: %s\n" % (line(at), what)
+        msg = "rececho: line %d, column %d: %s\n" % (where(at) + (what,))
         return b"".join(out), 1, msg.encode()
 
     while True:
@@ -110,8 +112,8 @@ class Run:
         self.status, self.stdout, self.stderr, self.maxrss = status, stdout, stderr, maxrss
 
 
-def run(data=b"", stdin=subprocess.PIPE, stdout=subprocess.PIPE, wrap=(), timeout=120):
-    cmd = list(wrap) + command()
+def run(data=b"", stdin=subprocess.PIPE, stdout=subprocess.PIPE, wrap=(), timeout=120, args=()):
+    cmd = list(wrap) + command() + list(args)
     p = subprocess.Popen(cmd, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
     try:
         o, e = p.communicate(data if stdin == subprocess.PIPE else None, timeout=timeout)
@@ -149,25 +151,35 @@ class Cases(unittest.TestCase):
         ("nul and 8-bit bytes", b"\x00 1\n\xff 2\n\xe9-3",
          HEAD + b"\x00  1\n\xff  2\n\xe9  -3\n\xe9  -3\n", 0, b""),
         ("letter for a number", b"x y", HEAD + b"x  0\n", 1,
-         b"rececho: line 1: expected a number after 'x', found 'y'\n"),
+         b"rececho: line 1, column 3: expected a number after 'x', found 'y'\n"),
         ("sign without digits", b"a 1\n\nb -?\n", HEAD + b"a  1\nb  0\n", 1,
-         b"rececho: line 3: expected a number after 'b', found '-' with no digits after it\n"),
+         b"rececho: line 3, column 3: expected a number after 'b', found '-' with no digits after it\n"),
         ("sign at the end", b"b -\n", HEAD + b"b  0\n", 1,
-         b"rececho: line 1: expected a number after 'b', found '-' with no digits after it\n"),
+         b"rececho: line 1, column 3: expected a number after 'b', found '-' with no digits after it\n"),
         ("line end for a number", b"a 1\nb\n\nc", HEAD + b"a  1\nb  0\n", 1,
-         b"rececho: line 4: expected a number after 'b', found 'c'\n"),
+         b"rececho: line 4, column 1: expected a number after 'b', found 'c'\n"),
         ("space for a number", b"a\t\x01", HEAD + b"a  0\n", 1,
-         b"rececho: line 1: expected a number after 'a', found '\\x01'\n"),
+         b"rececho: line 1, column 3: expected a number after 'a', found '\\x01'\n"),
         ("out of range", b"a 99999999999", HEAD + b"a  2147483647\n", 1,
-         b"rececho: line 1: number after 'a' is out of range\n"),
+         b"rececho: line 1, column 3: number after 'a' is out of range\n"),
         ("below range", b"z 1\nz -2147483649\n", HEAD + b"z  1\nz  -2147483648\n", 1,
-         b"rececho: line 2: number after 'z' is out of range\n"),
+         b"rececho: line 2, column 3: number after 'z' is out of range\n"),
         ("ends after the character", b"a 1\nb\n\n\n\n", HEAD + b"a  1\nb  1\n", 1,
-         b"rececho: line 2: input ended after 'b', before its number\n"),
+         b"rececho: line 2, column 1: input ended after 'b', before its number\n"),
         ("quote as the character", b"' x", HEAD + b"'  0\n", 1,
-         b"rececho: line 1: expected a number after '\\'', found 'x'\n"),
+         b"rececho: line 1, column 3: expected a number after '\\'', found 'x'\n"),
+        # The column counts bytes from the line's start; only LF ends a line.
+        ("column on a long line", b"a 1 " * 1000 + b"b x", HEAD + b"a  1\n" * 1000 + b"b  0\n", 1,
+         b"rececho: line 1, column 4003: expected a number after 'b', found 'x'\n"),
+        ("column after records on its line", b"a 1\nb 2  c\t+99999999999 d 4",
+         HEAD + b"a  1\nb  2\nc  2147483647\n", 1,
+         b"rececho: line 2, column 8: number after 'c' is out of range\n"),
+        ("carriage return ends no line", b"a 1\rb 2\rc\r-\r", HEAD + b"a  1\nb  2\nc  0\n", 1,
+         b"rececho: line 1, column 11: expected a number after 'c', found '-' with no digits after it\n"),
+        ("column of the character at the end", b"a 1\n\n  \xe9 \n", HEAD + b"a  1\n\xe9  1\n", 1,
+         b"rececho: line 3, column 3: input ended after '\\xe9', before its number\n"),
         ("digit then a letter", b"7x", HEAD + b"7  0\n", 1,
-         b"rececho: line 1: expected a number after '7', found 'x'\n"),
+         b"rececho: line 1, column 2: expected a number after '7', found 'x'\n"),
     ]
 
     def check(self, data, stdout, status, stderr):
@@ -192,6 +204,16 @@ class Cases(unittest.TestCase):
                         rnd.choice([b"\n", b" ", b"\r\n"]))
         data = b"".join(recs)
         self.check(data, *model(data))
+
+    def test_arguments_are_not_read(self):
+        # Said once on standard error; the rest is as without them.
+        note = b"rececho: arguments are not read; records come from standard input\n"
+        for args, data in ((["--help"], b"b 5\n"), (["records.txt", "-"], b"a 1\nb 2 x y")):
+            with self.subTest(args=args):
+                out, status, err = model(data)
+                r = run(data, args=args)
+                self.assertEqual(r.stdout, on_screen(out))
+                self.assertEqual((r.status, r.stderr), (status, on_screen(note + err)))
 
     def test_ctrl_z_ends_the_input(self):
         if not ARGS.windows:
@@ -329,7 +351,7 @@ class Faults(unittest.TestCase):
             self.assertLess(r.maxrss, base.maxrss + 4096)  # kilobytes
             r = run_measured(digits)
             self.assertEqual((r.status, r.stderr),
-                             (1, on_screen(b"rececho: line 1: number after 'a' is out of range\n")))
+                             (1, on_screen(b"rececho: line 1, column 3: number after 'a' is out of range\n")))
             self.assertLess(r.maxrss, base.maxrss + 4096)
 
 
