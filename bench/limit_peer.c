@@ -1,7 +1,8 @@
 /* The limit: the same echo as fast as we know how to write it, to show how
  * far rececho is from what the machine allows. Each record is found in a
- * 32-byte window by vector masks of white space and digits (AVX2 when the
- * processor has it, else SSSE3, else SSE2, asked at run time), its number
+ * window at its start by vector masks of white space and digits (32 bytes
+ * with AVX2 when the processor has it, else 16 with SSSE3 or SSE2, asked
+ * at run time), its number
  * is parsed into an int and written back without a branch on its digits,
  * and input and output go through read and write on 1 MiB buffers. Anything
  * the window cannot settle (a record cut by a refill or longer than the
@@ -163,6 +164,9 @@ struct tables {
    * four times the group by 1000, 100, 10 and 1 (a reciprocal, then the
    * lane's shift); ten; the digits' and line end's offsets. */
   uint16_t recip[8], shift[8];
+  /* For a division by 10000 (in the low lane's 64-bit product) and the
+   * remainder. */
+  uint32_t by_myriad[4], myriad[4];
   int16_t ten[8];
   char text[16];
   /* 16 zero bytes then 0xff: loaded at +len, the mask of the last len. */
@@ -186,6 +190,8 @@ __attribute__((aligned(32))) struct tables lp_tables = {
     .myriad_one = {10000, 1, 10000, 1, 10000, 1, 10000, 1},
     .recip = {8389, 5243, 3277, 32768, 8389, 5243, 3277, 32768},
     .shift = {128, 2048, 32768, 32768, 128, 2048, 32768, 32768},
+    .by_myriad = {0xd1b71759},
+    .myriad = {10000},
     .ten = {R4(10), R4(10)},
     .text = {R4('0'), R4('0'), '0', '0', R4('\n'), '\n', '\n'},
     .tail_mask = {R16(0), R16(0xff)},
@@ -227,20 +233,21 @@ __attribute__((target("sse2"))) static inline uint32_t space_sse2(__m128i v) {
                    _mm_cmpgt_epi8(_mm_add_epi8(v, K(plus114)), K(above122))));
 }
 
+/* With 16-byte vectors, only the first half of the window: the rest counts
+ * as neither white space nor the end of a number, so that a record that
+ * goes past the half takes the byte-at-a-time path or a new window. */
 __attribute__((target("ssse3"))) static inline void classify_ssse3(
     const char* p, uint32_t* space, uint32_t* digit) {
-  const __m128i a = _mm_loadu_si128((const __m128i*)p);
-  const __m128i b = _mm_loadu_si128((const __m128i*)(p + 16));
-  *space = space_ssse3(a) | space_ssse3(b) << 16;
-  *digit = digits_sse2(a) | digits_sse2(b) << 16;
+  const __m128i v = _mm_loadu_si128((const __m128i*)p);
+  *space = space_ssse3(v);
+  *digit = digits_sse2(v) | 0xffff0000u;
 }
 
 __attribute__((target("sse2"))) static inline void classify_sse2(
     const char* p, uint32_t* space, uint32_t* digit) {
-  const __m128i a = _mm_loadu_si128((const __m128i*)p);
-  const __m128i b = _mm_loadu_si128((const __m128i*)(p + 16));
-  *space = space_sse2(a) | space_sse2(b) << 16;
-  *digit = digits_sse2(a) | digits_sse2(b) << 16;
+  const __m128i v = _mm_loadu_si128((const __m128i*)p);
+  *space = space_sse2(v);
+  *digit = digits_sse2(v) | 0xffff0000u;
 }
 
 /* The len (1 to 16) digits ending at e as digit values, right-aligned in
@@ -283,11 +290,13 @@ __attribute__((target("sse2"))) static inline uint32_t parse_sse2(
  * 16-bit lanes, divided there by 1000, 100, 10 and 1, less ten times the
  * lane before; the top two digits from a table. */
 __attribute__((target("sse2"))) static inline __m128i ten_digits(uint32_t m) {
-  const uint32_t hi = m / 100000000, lo = m % 100000000;
-  const uint32_t abcd = lo / 10000, efgh = lo % 10000;
-  __m128i y = _mm_cvtsi32_si128((int)(abcd << 2 | efgh << 18));
+  const uint32_t hi = m / 100000000;
+  const __m128i lo = _mm_cvtsi32_si128((int)(m - hi * 100000000));
+  const __m128i abcd = _mm_srli_epi64(_mm_mul_epu32(lo, K(by_myriad)), 45);
+  const __m128i efgh = _mm_sub_epi32(lo, _mm_mul_epu32(abcd, K(myriad)));
+  __m128i y = _mm_unpacklo_epi16(abcd, efgh);
   y = _mm_unpacklo_epi16(y, y);
-  y = _mm_unpacklo_epi32(y, y);
+  y = _mm_slli_epi16(_mm_unpacklo_epi32(y, y), 2);
   y = _mm_mulhi_epu16(_mm_mulhi_epu16(y, K(recip)), K(shift));
   y = _mm_sub_epi16(y, _mm_mullo_epi16(_mm_slli_epi64(y, 16), K(ten)));
   y = _mm_slli_si128(_mm_packus_epi16(y, _mm_setzero_si128()), 2);
