@@ -2,15 +2,15 @@
  * far rececho is from what the machine allows. Each record is found in a
  * window at its start by vector masks of white space and digits (32 bytes
  * with AVX2 when the processor has it, else 16 with SSSE3 or SSE2, asked
- * at run time), its number
- * is parsed into an int and written back without a branch on its digits,
- * and input and output go through read and write on 1 MiB buffers. Anything
- * the window cannot settle (a record cut by a refill or longer than the
- * window, a plus sign, more than ten digits, a number out of range,
- * malformed input) goes byte at a time through a simple state machine,
- * which stops on malformed input after rececho's echo, with status 1.
- * LIMIT_PEER_ISA=none, sse2, ssse3 or avx2 caps the vector code chosen, so
- * that each path can be checked on one machine. */
+ * at run time), its number is parsed into an int and written back without
+ * a branch on its digits, and input and output go through read and write
+ * on 1 MiB buffers. A record that does not fit its window gets a new one
+ * at its character; anything a window cannot settle (a record cut by a
+ * refill or still too long, a plus sign, more than ten digits, a number
+ * out of range, malformed input) goes byte at a time through a simple
+ * state machine, which stops on malformed input after rececho's echo, with
+ * status 1. LIMIT_PEER_ISA=none, sse2, ssse3 or avx2 caps the vector code
+ * chosen, so that each path can be checked on one machine. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
