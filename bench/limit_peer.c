@@ -362,12 +362,12 @@ static inline __attribute__((always_inline)) const char* fast(const char* p,
       const uint32_t mark = ~space;
       const uint32_t after = mark & (mark - 1); /* past the character */
       const unsigned at = (unsigned)__builtin_ctz(mark | 1u << 31);
-      if (after == 0) { /* only white space, or the character at the end */
-        if (mark == 0 || at > 0) {
-          p += mark == 0 ? WINDOW : at;
-          continue;
-        }
-        goto done;
+      /* Only white space, or the character at the window's end (with 16
+       * bytes: all white space, the bits past them being set). */
+      if (isa == ISA_AVX2 ? after == 0 : at == 16) {
+        if (at == 0) goto done;
+        p += at;
+        continue;
       }
       const unsigned num = (unsigned)__builtin_ctz(after);
       const unsigned char c = (unsigned char)p[at];
