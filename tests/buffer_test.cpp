@@ -83,7 +83,7 @@ TEST(LineCount, VectorsAndWordsAgree) {
 // Runs of line ends long enough to fill every counting lane of both ways
 // many times over: a lane that overflows loses its count.
 TEST(LineCount, LongRunsOfLineEnds) {
-  for (std::size_t size : {2047, 2048, 2049, 4096, 8200, 70000}) {
+  for (const std::size_t size : {2047u, 2048u, 2049u, 4096u, 8200u, 70000u}) {
     const std::string text(size, '\n');
     const char* p = text.data();
     EXPECT_EQ(count_lines(p, p + size), static_cast<std::int64_t>(size));
