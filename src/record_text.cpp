@@ -11,6 +11,7 @@
 #include "own_buffer.h"
 #include "plain_stream.h"
 #include "record_scan.h"
+#include "word.h"
 
 namespace {
 
@@ -47,35 +48,50 @@ void text_form(signed char c, std::int32_t i, char* to, int size) {
   const auto pair = [](std::uint32_t v) {
     return digit_pairs + std::size_t{v} * 2;
   };
+  char* const p = to + size;
+  auto m = static_cast<std::uint32_t>(i);
+  if (i < 0) m = 0u - m;
+  if (sizeof(void*) >= 8 && m >= 10000) {
+    // Five digits or more, so that the text has eight bytes at least: the
+    // last eight digits in one store, leading zeros and all, and the first
+    // two before them; then the prefix over the leading zeros.
+    const std::uint32_t top = m / 100000000;
+    word::store(p - 8, word::text(m - top * 100000000));
+    if (top != 0) std::memcpy(p - 10, pair(top), 2);
+    to[0] = static_cast<char>(c);
+    to[1] = ' ';
+    to[2] = ' ';
+    const auto minus = static_cast<char>(-static_cast<int>(i < 0));
+    to[3] = static_cast<char>(to[3] ^ ((to[3] ^ '-') & minus));
+    return;
+  }
   to[0] = static_cast<char>(c);
   to[1] = ' ';
   to[2] = ' ';
   // Where a positive number's first digit goes: that digit is written over
   // it, with no branch on the sign.
   to[3] = '-';
-  char* p = to + size;
-  auto m = static_cast<std::uint32_t>(i);
-  if (i < 0) m = 0u - m;
+  char* q = p;
   // Four digits a step, then the last one to four.
   while (m >= 10000) {
-    const std::uint32_t q = m / 10000;
-    const std::uint32_t r = m - q * 10000;
+    const std::uint32_t d = m / 10000;
+    const std::uint32_t r = m - d * 10000;
     const std::uint32_t hi = r * 5243 >> 19;  // r / 100, for r < 43699
-    p -= 4;
-    std::memcpy(p, pair(hi), 2);
-    std::memcpy(p + 2, pair(r - hi * 100), 2);
-    m = q;
+    q -= 4;
+    std::memcpy(q, pair(hi), 2);
+    std::memcpy(q + 2, pair(r - hi * 100), 2);
+    m = d;
   }
   if (m >= 100) {
     const std::uint32_t hi = m * 5243 >> 19;
-    p -= 2;
-    std::memcpy(p, pair(m - hi * 100), 2);
+    q -= 2;
+    std::memcpy(q, pair(m - hi * 100), 2);
     m = hi;
   }
   if (m >= 10) {
-    std::memcpy(p - 2, pair(m), 2);
+    std::memcpy(q - 2, pair(m), 2);
   } else {
-    p[-1] = static_cast<char>('0' + m);
+    q[-1] = static_cast<char>('0' + m);
   }
 }
 

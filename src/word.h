@@ -23,6 +23,10 @@ inline u64 load(const char* p) {
   std::memcpy(&w, p, sizeof w);
   return rececho_little_endian(w);
 }
+inline void store(char* p, u64 w) {
+  w = rececho_little_endian(w);
+  std::memcpy(p, &w, sizeof w);
+}
 // Bytes b with lo < b < hi, for hi <= 128.
 template <unsigned lo, unsigned hi>
 constexpr u64 between(u64 w) {
@@ -55,6 +59,17 @@ constexpr std::uint32_t number(u64 w) {
        ((w >> 16 & 0x000000ff000000ff) * (1 + (u64{10000} << 32)))) >>
       32;
   return static_cast<std::uint32_t>(w);
+}
+
+// The eight decimal digits of m < 100000000, as text, leading zeros and all.
+constexpr u64 text(std::uint32_t m) {
+  const std::uint32_t a = m / 10000;
+  u64 w = a | u64{m - a * 10000} << 32;            // two fours
+  u64 q = (w * 10486) >> 20 & 0x0000007f0000007f;  // each four / 100
+  w = q | (w - q * 100) << 16;                     // four pairs
+  q = (w * 103) >> 10 & 0x000f000f000f000f;        // each pair / 10
+  w = q | (w - q * 10) << 8;                       // eight digits
+  return w | ones * '0';
 }
 
 }  // namespace word
