@@ -63,9 +63,7 @@ input_buffer::byte_at input_buffer::last_graph() const {
 }
 
 std::int64_t input_buffer::column_at(const char* p) const {
-  for (const char* q = p; q != eback(); --q) {
-    if (q[-1] == '\n') return p - q + 1;
-  }
+  if (const char* const end = last_line_end(eback(), p)) return p - end;
   return base_ + (p - eback()) - line_start_ + 1;
 }
 

@@ -37,6 +37,25 @@ std::int64_t count_lines_by_word(const char* p, const char* e) {
   return n;
 }
 
+const char* last_line_end_by_word(const char* p, const char* e) {
+  using word = std::uintptr_t;
+  constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(word));
+  constexpr word ones = ~word{0} / 255;
+  constexpr word low7 = ones * 0x7f;
+  while (e - p >= size) {
+    word w;
+    std::memcpy(&w, e - size, sizeof w);
+    w ^= ones * '\n';
+    // The high bit of a lane set where the lane is zero, exactly.
+    if ((~(((w & low7) + low7) | w) & ~low7) != 0) break;  // one in here
+    e -= size;
+  }
+  while (e != p) {
+    if (*--e == '\n') return e;
+  }
+  return nullptr;
+}
+
 #if RECECHO_SSE2
 namespace {
 
@@ -66,8 +85,31 @@ RECECHO_SSE2_TARGET std::int64_t count_lines_by_vector(const char* p,
   return n + count_lines_by_word(p, e);
 }
 
+RECECHO_SSE2_TARGET const char* last_line_end_by_vector(const char* p,
+                                                        const char* e) {
+  const __m128i newline = _mm_set1_epi8('\n');
+  while (e - p >= 16) {
+    const auto found =
+        static_cast<unsigned>(_mm_movemask_epi8(newlines_at(e - 16, newline)));
+    if (found != 0) return e - 16 + rececho_top_bit(found);
+    e -= 16;
+  }
+  return last_line_end_by_word(p, e);
+}
+
 }  // namespace
 #endif
+
+const char* last_line_end(const char* p, const char* e) {
+#if RECECHO_SSE2 == 1
+  return last_line_end_by_vector(p, e);
+#elif RECECHO_SSE2 == 2
+  static const bool sse2 = __builtin_cpu_supports("sse2");
+  return sse2 ? last_line_end_by_vector(p, e) : last_line_end_by_word(p, e);
+#else
+  return last_line_end_by_word(p, e);
+#endif
+}
 
 std::int64_t count_lines(const char* p, const char* e) {
 #if RECECHO_SSE2 == 1

@@ -80,6 +80,26 @@ TEST(LineCount, VectorsAndWordsAgree) {
   }
 }
 
+// The last line end, both ways, on every length and alignment, with bytes
+// that differ from '\n' in one bit only and long stretches with none.
+TEST(LineCount, LastLineEndBothWays) {
+  std::string text(300, '\x0b');
+  for (std::size_t k : {0u, 1u, 15u, 16u, 17u, 100u, 255u}) text[k] = '\n';
+  text += std::string(300, '\x8a');
+  for (std::size_t from = 0; from < 20; ++from) {
+    for (std::size_t to = from; to <= text.size(); to += 1 + to / 50) {
+      const char* p = text.data() + from;
+      const char* e = text.data() + to;
+      const char* want = nullptr;
+      for (const char* q = p; q != e; ++q) {
+        if (*q == '\n') want = q;
+      }
+      ASSERT_EQ(last_line_end(p, e), want) << from << " " << to;
+      ASSERT_EQ(last_line_end_by_word(p, e), want) << from << " " << to;
+    }
+  }
+}
+
 // Runs of line ends long enough to fill every counting lane of both ways
 // many times over: a lane that overflows loses its count.
 TEST(LineCount, LongRunsOfLineEnds) {
