@@ -203,7 +203,8 @@ class Faults(unittest.TestCase):
     WINDOWS_WORDS = {
         "disk full": [b"There is not enough space on the disk.", b"Disk full."],
         # Windows: the reader has gone; wine reports it as no reader at all.
-        "pipe closed": [b"The pipe is being closed.", b"Pipe not connected."],
+        "pipe closed": [b"The pipe is being closed.", b"The pipe has been ended.",
+                        b"Pipe not connected."],
         "bad handle": [b"The handle is invalid.", b"Invalid handle."],
         # wine fails the read of a closed descriptor as an invalid function.
         "closed input": [b"The handle is invalid.", b"Invalid function."],

@@ -2,10 +2,11 @@
 """What the shipped Windows exe is: a 32-bit console program for Windows XP
 and later whose imports are all in the allow-list (each one known to be in
 XP SP3), with the project's version in its headers and in a version
-resource that names it, and no build time in it.
+resource that names it, and no build time in it. And the README.txt that
+goes with it fits an 80-column console.
 
 Usage: windows_exe_test.py EXE --objdump PATH --wrestool PATH --version X.Y.Z
-                           --imports ALLOW-LIST
+                           --imports ALLOW-LIST --readme README.txt
 """
 
 import argparse
@@ -123,6 +124,16 @@ class Exe(unittest.TestCase):
             self.assertRegex(text, re.escape(key) + "\x00+" + re.escape(value) + "\x00", key)
         self.assertRegex(text, "FileDescription\x00+rececho[^\x00]+\x00")
 
+    def test_readme_fits_a_console(self):
+        # Lines of at most 79 columns (the 80th would wrap), ending in CR LF.
+        with open(ARGS.readme, "rb") as f:
+            lines = f.read().split(b"\n")
+        self.assertEqual(lines.pop(), b"")
+        for number, line in enumerate(lines, 1):
+            with self.subTest(line=number):
+                self.assertTrue(line.endswith(b"\r"))
+                self.assertLessEqual(len(line.decode("ascii")) - 1, 79)
+
 
 def main():
     global ARGS
@@ -132,6 +143,7 @@ def main():
     ap.add_argument("--wrestool", required=True)
     ap.add_argument("--version", required=True)
     ap.add_argument("--imports", required=True)
+    ap.add_argument("--readme", required=True)
     ARGS = ap.parse_args()
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(Exe)
     result = unittest.TextTestRunner(verbosity=2).run(suite)
