@@ -10,9 +10,10 @@
 # The server and the services that wineboot starts outlive the program:
 # they are started with no descriptor of the caller's open, or CTest would
 # wait on them for the pipes they hold. A server already running for the
-# prefix (one kept by the benchmark, say) is used as it is and left alone.
-# The server ends by itself a minute after the last program, if --stop
-# never comes.
+# prefix (one kept by the benchmark, say) is used and left running; --start
+# runs wineboot for it all the same, in case it has no services yet (the
+# first program would start them, holding its pipes). The server ends by
+# itself a minute after the last program, if --stop never comes.
 set -u
 wine=$1
 wineserver=$2
@@ -28,8 +29,12 @@ if [ "${1-}" = --stop ]; then
 fi
 
 mkdir -p "$WINEPREFIX"
+boot=no
 if "$wineserver" -p60 </dev/null >/dev/null 2>&1; then
   : >"$mark"
+  boot=yes
+fi
+if [ "$boot" = yes ] || [ "${1-}" = --start ]; then
   # Makes the prefix on the first run and starts its services.
   timeout 240 "$wine" wineboot -i </dev/null >/dev/null 2>&1 || {
     echo "wine-run.sh: wineboot failed or took over 240 s" >&2
