@@ -40,20 +40,21 @@ def allowed_imports(path):
 
 
 def imports(listing):
-    """{dll: {function}} from objdump -p's import tables."""
+    """{dll: {function}} from objdump -p's import tables. A line in a table
+    that names no function (an import by ordinal, say) is kept whole, so
+    that it cannot pass unseen."""
     found, dll = {}, None
     for line in listing.splitlines():
         m = re.match(r"\s+DLL Name: (\S+)$", line)
         if m:
             dll = m.group(1)
             found.setdefault(dll, set())
-            continue
-        # vma, hint or ordinal, name: "\t10b3b4\t  136  CloseHandle"
-        m = re.match(r"\t[0-9a-f]+\s+\d+\s+(\w+)$", line)
-        if m and dll is not None:
-            found[dll].add(m.group(1))
         elif not line.strip():  # a table ends with a blank line
             dll = None
+        elif dll is not None and "Hint/Ord" not in line:
+            # vma, hint, name: "\t10b3b4\t  136  CloseHandle"
+            m = re.match(r"\t[0-9a-f]+\s+\d+\s+(\w+)$", line)
+            found[dll].add(m.group(1) if m else line.strip())
     return found
 
 
