@@ -210,10 +210,13 @@ class Faults(unittest.TestCase):
         "closed input": [b"The handle is invalid.", b"Invalid function."],
     }
 
-    def assert_system_error(self, stderr, prefix, host_message, windows):
+    def assert_system_error(self, stderr, prefix, host_message, windows=None):
         """One line: prefix and the system's message, which on the host is
-        host_message, and on Windows one of WINDOWS_WORDS[windows]."""
-        if ARGS.windows:
+        host_message, and on Windows one of WINDOWS_WORDS[windows] (any
+        message when windows is None)."""
+        if ARGS.windows and windows is None:
+            self.assertRegex(stderr, b"^" + prefix + b"[^\r\n]+\r\n$")
+        elif ARGS.windows:
             self.assertIn(stderr, [prefix + w + b"\r\n" for w in self.WINDOWS_WORDS[windows]])
         else:
             self.assertEqual(stderr, prefix + host_message + b"\n")
