@@ -8,14 +8,14 @@
 // input and writing standard output.
 struct io_result {
   std::ptrdiff_t count;  // bytes moved; 0 at end of input; -1 on error
-  int error;             // errno value when count is -1
+  int error;  // when count is -1: errno, or on Windows the system's code
 };
 
 // One read of at most n bytes from standard input; retries interruptions.
 io_result read_input(char* p, std::size_t n);
 // One write of at most n bytes to standard output; retries interruptions.
 io_result write_output(const char* p, std::size_t n);
-// The system's message for an errno value.
+// The system's message for an error of an io_result.
 std::string error_text(int error);
 
 // Whether standard input is a console (a terminal).

@@ -222,11 +222,26 @@ class Cases(unittest.TestCase):
 
 
 class Faults(unittest.TestCase):
-    def assert_system_error(self, stderr, prefix, host_message):
+    # The Windows build's messages are the system's own words for the code
+    # it reports (FormatMessage), as Windows gives them, then as wine does.
+    WINDOWS_WORDS = {
+        "disk full": [b"There is not enough space on the disk.", b"Disk full."],
+        # Windows: the reader has gone; wine reports it as no reader at all.
+        "pipe closed": [b"The pipe is being closed.", b"The pipe has been ended.",
+                        b"Pipe not connected."],
+        "bad handle": [b"The handle is invalid.", b"Invalid handle."],
+        # wine fails the read of a closed descriptor as an invalid function.
+        "closed input": [b"The handle is invalid.", b"Invalid function."],
+    }
+
+    def assert_system_error(self, stderr, prefix, host_message, windows=None):
         """One line: prefix and the system's message, which on the host is
-        host_message; the Windows C runtime words some of its own way."""
-        if ARGS.windows:
+        host_message, and on Windows one of WINDOWS_WORDS[windows] (any
+        message when windows is None)."""
+        if ARGS.windows and windows is None:
             self.assertRegex(stderr, b"^" + prefix + b"[^\r\n]+\r\n$")
+        elif ARGS.windows:
+            self.assertIn(stderr, [prefix + w + b"\r\n" for w in self.WINDOWS_WORDS[windows]])
         else:
             self.assertEqual(stderr, prefix + host_message + b"\n")
 
@@ -234,7 +249,8 @@ class Faults(unittest.TestCase):
         with open("/dev/full", "wb") as full:
             r = run(b"a 1\n", stdout=full)
         self.assertEqual(r.status, 2)
-        self.assertEqual(r.stderr, on_screen(b"rececho: write error: No space left on device\n"))
+        self.assert_system_error(r.stderr, b"rececho: write error: ", b"No space left on device",
+                                 "disk full")
 
     def test_full_disk_stops_the_reading(self):
         # Endless input: only giving up at the failed write ends the program.
@@ -242,12 +258,13 @@ class Faults(unittest.TestCase):
             r = run(wrap=["sh", "-c", 'yes "a 1" | exec "$@"', "sh"],
                     stdin=subprocess.DEVNULL, stdout=full, timeout=60)
         self.assertEqual(r.status, 2)
-        self.assertEqual(r.stderr, on_screen(b"rececho: write error: No space left on device\n"))
+        self.assert_system_error(r.stderr, b"rececho: write error: ", b"No space left on device",
+                                 "disk full")
 
     def test_write_fails_in_the_middle(self):
-        if ARGS.windows:
-            self.skipTest("a file size limit is the host's")
-        # A file size limit makes the disk full after 1 MB of output.
+        # A file size limit makes the disk full after 1 MB of output. Under
+        # wine the system takes part of a write and names no error, as for a
+        # disk that fills up.
         import tempfile
         def limit():
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
@@ -258,22 +275,26 @@ class Faults(unittest.TestCase):
                                preexec_fn=limit, timeout=120)
             size = f.seek(0, os.SEEK_END)
             f.seek(0)
-            head = f.read(len(HEAD) + 10 * 1000)
+            want = on_screen(HEAD + b"a  123456\n" * 1000)
+            head = f.read(len(want))
         self.assertEqual(p.returncode, 2)
-        self.assertEqual(p.stderr, on_screen(b"rececho: write error: File too large\n"))
+        self.assert_system_error(p.stderr, b"rececho: write error: ", b"File too large",
+                                 "disk full")
         self.assertEqual(size, 1 << 20)
-        self.assertEqual(head, HEAD + b"a  123456\n" * 1000)
+        self.assertEqual(head, want)
 
     def test_closed_standard_output(self):
         r = run(b"a 1\n", wrap=["sh", "-c", 'exec "$@" >&-', "sh"], stdout=None)
         self.assertEqual(r.status, 2)
-        self.assert_system_error(r.stderr, b"rececho: write error: ", b"Bad file descriptor")
+        self.assert_system_error(r.stderr, b"rececho: write error: ", b"Bad file descriptor",
+                                 "bad handle")
 
     def test_closed_standard_input(self):
         r = run(wrap=["sh", "-c", 'exec "$@" <&-', "sh"], stdin=None)
         self.assertEqual(r.status, 2)
         self.assertEqual(r.stdout, on_screen(HEAD + b"   0\n"))
-        self.assert_system_error(r.stderr, b"rececho: read error: ", b"Bad file descriptor")
+        self.assert_system_error(r.stderr, b"rececho: read error: ", b"Bad file descriptor",
+                                 "closed input")
 
     def test_broken_pipe(self):
         # On the host a broken pipe ends the program by its signal; Windows
@@ -290,9 +311,23 @@ class Faults(unittest.TestCase):
         p.wait(timeout=60)
         if ARGS.windows:
             self.assertEqual(p.returncode, 2)
-            self.assert_system_error(err, b"rececho: write error: ", b"")
+            self.assert_system_error(err, b"rececho: write error: ", b"", "pipe closed")
         else:
             self.assertEqual(p.returncode, -signal.SIGPIPE)
+
+    def test_reader_quits_early(self):
+        # As "rececho < file | more", quit after the first screen: the echo
+        # of endless input stops with a write error, there being no signal.
+        if not ARGS.windows:
+            self.skipTest("on the host a broken pipe is a signal (test_broken_pipe)")
+        p = subprocess.Popen(["sh", "-c", 'yes "a 1" | exec "$@"', "sh"] + command(),
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        Reader(p.stdout.fileno()).expect(on_screen(HEAD + b"a  1\n" * 24))
+        p.stdout.close()
+        err = p.stderr.read()
+        self.assertEqual(p.wait(timeout=60), 2)
+        self.assert_system_error(err, b"rececho: write error: ", b"", "pipe closed")
 
     def test_random_bytes(self):
         # Random bytes, weighted towards what a record is made of: the first

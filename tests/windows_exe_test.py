@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """What the shipped Windows exe is: a 32-bit console program for Windows XP
-and later that imports only KERNEL32.dll and msvcrt.dll, with a version
-resource that names it.
+and later whose imports are all in the allow-list (each one known to be in
+XP SP3), with the project's version in its headers and in a version
+resource that names it, and no build time in it. And the README.txt that
+goes with it fits an 80-column console.
 
 Usage: windows_exe_test.py EXE --objdump PATH --wrestool PATH --version X.Y.Z
+                           --imports ALLOW-LIST --readme README.txt
 """
 
 import argparse
@@ -15,43 +18,95 @@ import unittest
 
 ARGS = None
 
-# Functions a program may import only from Windows Vista (or Server 2003) on.
-NEWER_THAN_XP = {
-    "GetTickCount64", "FlsAlloc", "FlsGetValue", "FlsSetValue", "FlsFree",
-    "InitializeSRWLock", "AcquireSRWLockExclusive", "AcquireSRWLockShared",
-    "InitializeConditionVariable", "SleepConditionVariableCS",
-    "SleepConditionVariableSRW", "WakeAllConditionVariable",
-    "InitOnceExecuteOnce", "InitializeCriticalSectionEx",
-    "GetFileInformationByHandleEx", "CreateSymbolicLinkW", "GetLocaleInfoEx",
-    "CompareStringEx", "LCMapStringEx", "GetCurrentProcessorNumber",
-}
+
+def allowed_imports(path):
+    """The allow-list: {dll: {function}}, from '[DLL]' heads and a name a
+    line, with '#' comments."""
+    allowed, dll = {}, None
+    with open(path, encoding="ascii") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            m = re.fullmatch(r"\[(\S+)\]", line)
+            if m:
+                dll = m.group(1)
+                allowed.setdefault(dll, set())
+            else:
+                if dll is None or not re.fullmatch(r"\w+", line):
+                    raise ValueError("%s: cannot read %r" % (path, line))
+                allowed[dll].add(line)
+    return allowed
+
+
+def imports(listing):
+    """{dll: {function}} from objdump -p's import tables. A line in a table
+    that names no function (an import by ordinal, say) is kept whole, so
+    that it cannot pass unseen."""
+    found, dll = {}, None
+    for line in listing.splitlines():
+        m = re.match(r"\s+DLL Name: (\S+)$", line)
+        if m:
+            dll = m.group(1)
+            found.setdefault(dll, set())
+        elif not line.strip():  # a table ends with a blank line
+            dll = None
+        elif dll is not None and "Hint/Ord" not in line:
+            # vma, hint, name: "\t10b3b4\t  136  CloseHandle"
+            m = re.match(r"\t[0-9a-f]+\s+\d+\s+(\w+)$", line)
+            found[dll].add(m.group(1) if m else line.strip())
+    return found
 
 
 class Exe(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.headers = subprocess.run([ARGS.objdump, "-p", ARGS.exe], check=True,
+        cls.listing = subprocess.run([ARGS.objdump, "-p", ARGS.exe], check=True,
                                      capture_output=True, text=True).stdout
+        with open(ARGS.exe, "rb") as f:
+            cls.image = f.read()
 
-    def field(self, name):
-        m = re.search(r"^%s\s+(\S+)" % name, self.headers, re.M)
-        self.assertIsNotNone(m, name)
-        return m.group(1)
+    def headers(self):
+        """The COFF header's fields and the optional header's, by name."""
+        pe = struct.unpack_from("<I", self.image, 0x3C)[0]
+        self.assertEqual(self.image[pe:pe + 4], b"PE\0\0")
+        machine, _, stamp = struct.unpack_from("<HHI", self.image, pe + 4)
+        opt = pe + 24
+        (magic,) = struct.unpack_from("<H", self.image, opt)
+        os_ver, image_ver, subsys_ver = (struct.unpack_from("<HH", self.image, opt + at)
+                                         for at in (40, 44, 48))
+        (subsystem,) = struct.unpack_from("<H", self.image, opt + 68)
+        return {"machine": machine, "stamp": stamp, "magic": magic, "os": os_ver,
+                "image": image_ver, "subsystem version": subsys_ver,
+                "subsystem": subsystem}
 
     def test_a_32_bit_console_program_for_xp_and_later(self):
-        self.assertIn("file format pei-i386", self.headers)
-        self.assertEqual(int(self.field("Subsystem"), 16), 3)  # Windows CUI
-        self.assertEqual((self.field("MajorSubsystemVersion"),
-                          self.field("MinorSubsystemVersion")), ("5", "1"))
+        h = self.headers()
+        self.assertEqual(h["machine"], 0x14C)  # i386
+        self.assertEqual(h["magic"], 0x10B)  # PE32
+        self.assertEqual(h["subsystem"], 3)  # Windows CUI
+        self.assertEqual(h["os"], (5, 1))
+        self.assertEqual(h["subsystem version"], (5, 1))
 
-    def test_imports_only_the_system_dlls_and_nothing_newer(self):
-        dlls = re.findall(r"DLL Name: (\S+)", self.headers)
-        self.assertEqual(sorted(dlls), ["KERNEL32.dll", "msvcrt.dll"])
-        names = set(re.findall(r"^\s+[0-9a-f]+\s+(?:<none>\s+)?[0-9a-f]*\s*(\w+)$",
-                               self.headers, re.M))
-        self.assertIn("GetStdHandle", names)  # the listing was read
-        self.assertEqual(names & NEWER_THAN_XP, set())
-        self.assertEqual({n for n in names if "pthread" in n}, set())
+    def test_headers_carry_the_version_and_no_build_time(self):
+        h = self.headers()
+        major, minor, _ = (int(x) for x in ARGS.version.split("."))
+        self.assertEqual(h["image"], (major, minor))
+        self.assertEqual(h["stamp"], 0)
+
+    def test_imports_only_what_the_allow_list_names(self):
+        allowed = allowed_imports(ARGS.imports)
+        found = imports(self.listing)
+        self.assertEqual(sorted(found), ["KERNEL32.dll", "msvcrt.dll"])
+        self.assertIn("GetStdHandle", found["KERNEL32.dll"])  # the listing was read
+        self.assertIn("_write", found["msvcrt.dll"])
+        unlisted = {dll: sorted(names - allowed.get(dll, set()))
+                    for dll, names in found.items() if names - allowed.get(dll, set())}
+        self.assertEqual(unlisted, {}, "imports missing from %s" % ARGS.imports)
+        unused = {dll: sorted(names - found.get(dll, set()))
+                  for dll, names in allowed.items() if names - found.get(dll, set())}
+        if unused:
+            print("listed but not imported (may go from the list):", unused)
 
     def test_carries_its_version(self):
         blob = subprocess.run([ARGS.wrestool, "-x", "--raw", "--type=16", ARGS.exe], check=True,
@@ -70,6 +125,16 @@ class Exe(unittest.TestCase):
             self.assertRegex(text, re.escape(key) + "\x00+" + re.escape(value) + "\x00", key)
         self.assertRegex(text, "FileDescription\x00+rececho[^\x00]+\x00")
 
+    def test_readme_fits_a_console(self):
+        # Lines of at most 79 columns (the 80th would wrap), ending in CR LF.
+        with open(ARGS.readme, "rb") as f:
+            lines = f.read().split(b"\n")
+        self.assertEqual(lines.pop(), b"")
+        for number, line in enumerate(lines, 1):
+            with self.subTest(line=number):
+                self.assertTrue(line.endswith(b"\r"))
+                self.assertLessEqual(len(line.decode("ascii")) - 1, 79)
+
 
 def main():
     global ARGS
@@ -78,6 +143,8 @@ def main():
     ap.add_argument("--objdump", required=True)
     ap.add_argument("--wrestool", required=True)
     ap.add_argument("--version", required=True)
+    ap.add_argument("--imports", required=True)
+    ap.add_argument("--readme", required=True)
     ARGS = ap.parse_args()
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(Exe)
     result = unittest.TextTestRunner(verbosity=2).run(suite)
