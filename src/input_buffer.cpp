@@ -86,15 +86,21 @@ void input_buffer::retire() {
   // The searches still open go on into the next refill.
   if (scan_ != nullptr) scan_ = buf_.data();
   if (scan_second_ != nullptr) scan_second_ = buf_.data();
+  // The last line end, found once: most often it tells the column of the
+  // last graph as well, with no second search.
+  const char* const last_end = last_line_end(p, end);
   if (graph_ != nullptr) {
     lines_ += count_lines(p, graph_);
     last_graph_.line = 1 + lines_;
-    last_graph_.column = column_at(graph_);
+    last_graph_.column = last_end == nullptr
+                             ? base_ + (graph_ - eback()) - line_start_ + 1
+                         : last_end < graph_ ? graph_ - last_end
+                                             : column_at(graph_);
     p = graph_;
     graph_ = nullptr;
   }
   lines_ += count_lines(p, end);
-  line_start_ = base_ + (end - eback()) + 1 - column_at(end);
+  if (last_end != nullptr) line_start_ = base_ + (last_end - eback()) + 1;
   if (end != eback()) previous_ = static_cast<unsigned char>(end[-1]);
   base_ += end - eback();
 }

@@ -1,7 +1,12 @@
 #include "record_scan.h"
 
+#include "compiler.h"
 #include "white_space.h"
 #include "word.h"
+
+#if RECECHO_SSE2
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -43,7 +48,7 @@ inline bool too_large(std::uint64_t magnitude, bool negative) {
 
 }  // namespace
 
-const char* skip_white_space(const char* p, const char* e) {
+const char* skip_white_space_by_word(const char* p, const char* e) {
   while (e - p >= 8) {
     const word::u64 other = ~word::spaces(word::load(p)) & word::high;
     if (other != 0) return p + word::first(other);
@@ -51,6 +56,46 @@ const char* skip_white_space(const char* p, const char* e) {
   }
   while (p != e && space_at(p)) ++p;
   return p;
+}
+
+#if RECECHO_SSE2
+namespace {
+
+// A bit for each of the 16 bytes at p that is not white space.
+RECECHO_SSE2_TARGET inline unsigned others_at(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i control = _mm_sub_epi8(v, _mm_set1_epi8('\t'));  // tab..CR
+  const __m128i in_range = _mm_cmpeq_epi8(
+      _mm_min_epu8(control, _mm_set1_epi8('\r' - '\t')), control);
+  const __m128i space = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+  return ~static_cast<unsigned>(
+             _mm_movemask_epi8(_mm_or_si128(in_range, space))) &
+         0xffffu;
+}
+
+RECECHO_SSE2_TARGET const char* skip_white_space_by_vector(const char* p,
+                                                           const char* e) {
+  for (; e - p >= 16; p += 16) {
+    if (const unsigned others = others_at(p)) {
+      return p + rececho_low_bit(others);
+    }
+  }
+  return skip_white_space_by_word(p, e);
+}
+
+}  // namespace
+#endif
+
+const char* skip_white_space(const char* p, const char* e) {
+#if RECECHO_SSE2 == 1
+  return skip_white_space_by_vector(p, e);
+#elif RECECHO_SSE2 == 2
+  static const bool sse2 = __builtin_cpu_supports("sse2");
+  return sse2 ? skip_white_space_by_vector(p, e)
+              : skip_white_space_by_word(p, e);
+#else
+  return skip_white_space_by_word(p, e);
+#endif
 }
 
 const char* scan_record_bytewise(const char* p, const char* e, signed char& c,

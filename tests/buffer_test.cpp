@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -96,6 +97,32 @@ TEST(LineCount, LastLineEndBothWays) {
       }
       ASSERT_EQ(last_line_end(p, e), want) << from << " " << to;
       ASSERT_EQ(last_line_end_by_word(p, e), want) << from << " " << to;
+    }
+  }
+}
+
+// White space skipped both ways, on every length and alignment, with
+// bytes next to white space in value in every place.
+TEST(SkipWhiteSpace, VectorsAndWordsAgree) {
+  std::string text(200, ' ');
+  const char near[] = {'\x08', '\x0e', '\x1f', '!', '\x89', '\xa0', 'a'};
+  for (std::size_t k = 0; k < text.size(); k += 7) {
+    text[k] = "\t\n\v\f\r "[k % 6];
+  }
+  for (std::size_t stop = 0; stop < 60; ++stop) {
+    std::string t = text;
+    t[100 + stop] = near[stop % sizeof near];
+    for (std::size_t from = 0; from < 20; ++from) {
+      for (std::size_t to = from; to <= t.size(); to += 1 + to / 30) {
+        const char* p = t.data() + from;
+        const char* e = t.data() + to;
+        const char* want = p;
+        while (want != e && std::isspace(static_cast<unsigned char>(*want))) {
+          ++want;
+        }
+        ASSERT_EQ(skip_white_space(p, e), want) << stop << " " << to;
+        ASSERT_EQ(skip_white_space_by_word(p, e), want) << stop << " " << to;
+      }
     }
   }
 }
