@@ -398,7 +398,7 @@ static inline __attribute__((always_inline)) const char* fast(const char* p,
       last = p;
       p = end;
     }
-    if (out >= out_buf + SIZE - 16 * 8) out = flush(out);
+    if (out >= out_buf + (SIZE - 16 * 8)) out = flush(out);
   }
 done:
   o = out;

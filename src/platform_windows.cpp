@@ -76,7 +76,7 @@ std::string error_text(int error) {
                                              nullptr, 0, nullptr, nullptr);
   if (size <= 0) return "system error " + std::to_string(error);
   std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(page, 0, wide, static_cast<int>(n), &text[0], size,
+  WideCharToMultiByte(page, 0, wide, static_cast<int>(n), text.data(), size,
                       nullptr, nullptr);
   return text;
 }

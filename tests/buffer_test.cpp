@@ -368,7 +368,11 @@ TEST(ScanRecord, WordsAndBytesAgree) {
     for (const auto& between : spaces) {
       for (const auto& number : numbers) {
         for (const auto& end : ends) {
-          const std::string record = before + "q" + between + number + end;
+          std::string record = before;
+          record += 'q';
+          record += between;
+          record += number;
+          record += end;
           for (std::size_t pad = 0; pad < 40; ++pad) {
             const std::string text = record + std::string(pad, '8');
             const char* const p = text.data();
