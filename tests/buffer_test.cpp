@@ -9,9 +9,9 @@
 
 #include "input_buffer.h"
 #include "line_count.h"
-#include "memory_io.h"
 #include "output_buffer.h"
 #include "platform.h"
+#include "test_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "memory_io.h"
+#include "test_support.h"
 
 namespace {
 
