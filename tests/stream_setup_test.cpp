@@ -101,7 +101,7 @@ struct in_setup {
   source kind;
   std::function<void(in_env&)> configure;
   std::size_t throw_at = never;
-  std::size_t refill = 3;  // of a user's buffer or the program's own
+  std::size_t refill = 4096;  // of a user's buffer or the program's own
 };
 
 std::unique_ptr<in_env> make(const in_setup& k, const std::string& input) {
