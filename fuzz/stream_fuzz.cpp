@@ -135,7 +135,7 @@ struct setup {
         own_tie(in.pick(2)),
         tie(in.pick(6) < 4 ? 0 : 1 + in.pick(3)),
         side_limit(in.pick(4)),
-        already(text_from(in, 24)),
+        already(text_from(in, 60)),
         seek(in.pick(48)),
         in_format(in),
         out_format(in) {

@@ -64,8 +64,8 @@ TEST_P(Allocation, TheFirstRecordOnAStreamAsTheStandard) {
   std::istringstream in_b(input);
   std::ostringstream out_a;
   std::ostringstream out_b;
-  out_a << std::string(20, '.');  // room, so that writing needs no more
-  out_b << std::string(20, '.');
+  out_a << std::string(50, '.');  // room, so that writing needs no more
+  out_b << std::string(50, '.');
   cls r('q', 42);
   signed char c = 'q';
   std::int32_t i = 42;

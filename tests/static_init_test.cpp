@@ -27,7 +27,7 @@ outcome run(bool use_record, int slot) {
   in.imbue(grouped());
   in.iword(slot) = -1;
   std::ostringstream out;
-  out << std::string(20, '.');  // room for a record after it
+  out << std::string(50, '.');  // room for a record after it
   out.imbue(grouped());
   out.iword(slot) = -1;
   cls r('q', 0);

@@ -493,9 +493,13 @@ void out_init_grouped(out_env& e) {
   reopen::init_again(*e.out);
 }
 
-// Text that asks nothing of the fill, so that a string has room for a
-// record after it.
-void room_first(std::ostream& o) { o << std::string(20, '.'); }
+// Text written unformatted, which asks nothing of the fill (libc++ sets it
+// on any formatted insertion), so that a string has room for a record
+// after it.
+void room_first(std::ostream& o) {
+  const std::string dots(50, '.');
+  o.write(dots.data(), static_cast<std::streamsize>(dots.size()));
+}
 
 // A character padded after the write, under a locale whose widen(' ') is
 // '_': the fill is whatever the write left it.
