@@ -146,9 +146,6 @@ struct setup {
       throws = 0;
       out_format.exceptions = 0;
     }
-    // Nor can a throw leave the program's own input buffer through
-    // libstdc++'s uflow: the flush of its tie must not throw.
-    if (buffer == kind::own && own_tie != 0) out_format.exceptions &= ~2u;
   }
 };
 

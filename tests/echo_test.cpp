@@ -84,7 +84,11 @@ const echo_case echo_cases[] = {
      "line 2: input ended after 'b', before its number"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, Echo, testing::ValuesIn(echo_cases));
+std::string echo_name(const testing::TestParamInfo<echo_case>& info) {
+  return spelled(info.param.input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Echo, testing::ValuesIn(echo_cases), echo_name);
 
 TEST(Echo, ReportsAReadError) {
   input_buffer buf(memory_source("a 1 b", 1 << 16, EIO));

@@ -139,7 +139,12 @@ const read_case read_cases[] = {
     {"a -99999999999999999999999", "a  -2147483648", "fail eof", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, Reader, testing::ValuesIn(read_cases));
+std::string read_name(const testing::TestParamInfo<read_case>& info) {
+  return spelled(info.param.input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Reader, testing::ValuesIn(read_cases),
+                         read_name);
 
 TEST(Reader, TwoReadsFromOneStream) {
   cls r('q', 0);

@@ -54,6 +54,28 @@ inline std::string rest(std::istream& in) {
   return {std::istreambuf_iterator<char>(in.rdbuf()), {}};
 }
 
+// A table row's input as a test name: letters and digits as they are, a
+// space as '_', any other byte as x and its two hex digits.
+inline std::string spelled(const std::string& input) {
+  if (input.empty()) return "empty";
+  std::string s;
+  for (char ch : input) {
+    const auto u = static_cast<unsigned char>(ch);
+    if ((u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') ||
+        (u >= 'A' && u <= 'Z')) {
+      s += ch;
+    } else if (u == ' ') {
+      s += '_';
+    } else {
+      static const char hex[] = "0123456789abcdef";
+      s += 'x';
+      s += hex[u >> 4];
+      s += hex[u & 15];
+    }
+  }
+  return s;
+}
+
 struct test_error {};
 
 // What a call threw, "" if nothing.
