@@ -8,14 +8,9 @@
 #include <string>
 
 #include "cls.h"
+#include "test_support.h"
 
 namespace {
-
-std::string text(cls& r) {
-  std::ostringstream out;
-  out << r;
-  return out.str();
-}
 
 std::streamoff where(std::istream& in) {
   return in.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
@@ -41,9 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   for (;;) {
     a >> r;
     b >> c >> i;
-    std::ostringstream expected;
-    expected << c << "  " << i;
-    check(text(r) == expected.str(), "fields");
+    check(text(r) == fields(c, i), "fields");
     check(a.rdstate() == b.rdstate(), "state");
     check(where(a) == where(b), "position");
     if (!a) break;

@@ -17,10 +17,10 @@
 #include "echo.h"
 #include "input_buffer.h"
 #include "line_count.h"
-#include "memory_io.h"
 #include "output_buffer.h"
 #include "platform.h"
 #include "record_scan.h"
+#include "test_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "diagnosis.h"
-#include "memory_io.h"
+#include "test_support.h"
 
 namespace {
 
@@ -106,7 +106,11 @@ const echo_case echo_cases[] = {
      "line 1, column 9: input ended after 'c', before its number"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, Echo, testing::ValuesIn(echo_cases));
+std::string echo_name(const testing::TestParamInfo<echo_case>& info) {
+  return spelled(info.param.input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Echo, testing::ValuesIn(echo_cases), echo_name);
 
 TEST(Echo, ReportsAReadError) {
   input_buffer buf(memory_source("a 1 b", 1 << 16, EIO));

@@ -9,30 +9,10 @@
 #include <vector>
 
 #include "cls.h"
-#include "memory_io.h"
 #include "output_buffer.h"
+#include "test_support.h"
 
 namespace {
-
-std::string text(cls& r) {
-  std::ostringstream out;
-  out << r;
-  return out.str();
-}
-
-std::string state(const std::ios& s) {
-  if (s.good()) return "good";
-  std::string t;
-  if (s.bad()) t += "bad ";
-  if (s.fail() && !s.bad()) t += "fail ";
-  if (s.eof()) t += "eof ";
-  t.pop_back();
-  return t;
-}
-
-std::string rest(std::istream& in) {
-  return {std::istreambuf_iterator<char>(in.rdbuf()), {}};
-}
 
 TEST(Writer, TextForms) {
   struct row {
@@ -159,7 +139,12 @@ const read_case read_cases[] = {
     {"a -99999999999999999999999", "a  -2147483648", "fail eof", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, Reader, testing::ValuesIn(read_cases));
+std::string read_name(const testing::TestParamInfo<read_case>& info) {
+  return spelled(info.param.input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Reader, testing::ValuesIn(read_cases),
+                         read_name);
 
 TEST(Reader, TwoReadsFromOneStream) {
   cls r('q', 0);
@@ -228,24 +213,24 @@ TEST(Reader, FlushesTheTiedStreamFirst) {
 }
 
 // Digits grouped by threes with a comma.
-struct grouping : std::numpunct<char> {
+struct comma_grouping : std::numpunct<char> {
   char do_thousands_sep() const override { return ','; }
   std::string do_grouping() const override { return "\3"; }
 };
 
 TEST(Record, FollowsTheStreamsLocaleOnceImbued) {
-  const std::locale grouped(std::locale::classic(), new grouping);
+  const std::locale by_threes(std::locale::classic(), new comma_grouping);
   cls r('a', 1234567);
   std::ostringstream out;
   out << r << ' ';  // first with the classic locale
-  out.imbue(grouped);
+  out.imbue(by_threes);
   out << r;
   EXPECT_EQ(out.str(), "a  1234567 a  1,234,567");
 
   std::istringstream in("a 1234 b 1,234");
   in >> r;
   EXPECT_EQ(text(r), "a  1234");
-  in.imbue(grouped);
+  in.imbue(by_threes);
   in >> r;
   EXPECT_EQ(text(r), "b  1234");
   EXPECT_EQ(state(in), "eof");

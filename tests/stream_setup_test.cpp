@@ -1,9 +1,10 @@
 // The record's reader and writer against the standard extraction and
 // insertion, on identical streams set up every way the tests can think of:
-// fields, state bits, what was thrown, how far the input got and what was
-// written must all agree.
+// fields, state bits, what was thrown, how far the input got, what was
+// written and every byte of the buffers must all agree.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -16,60 +17,33 @@
 #include <vector>
 
 #include "cls.h"
-#include "memory_io.h"
-#include "record_text.h"
-#include "stream_buffers.h"
+#include "input_buffer.h"
+#include "output_buffer.h"
+#include "test_support.h"
 
 namespace {
 
 constexpr std::size_t never = std::string::npos;
 
-std::string fields(signed char c, std::int32_t i) {
-  std::ostringstream out;
-  out << c << "  " << i;
-  return out.str();
-}
-
-std::string text(cls& r) {
-  std::ostringstream out;
-  out << r;
-  return out.str();
-}
-
-// What a call threw, "" if nothing.
-std::string attempt(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::ios_base::failure&) {
-    return "failure";
-  } catch (const test_error&) {
-    return "test_error";
+// A row's name as a test name: letters and digits, words joined by '_'.
+std::string test_name(const std::string& name) {
+  std::string s;
+  for (char ch : name) {
+    if (std::isalnum(static_cast<unsigned char>(ch)) != 0) {
+      s += ch;
+    } else if (!s.empty() && s.back() != '_') {
+      s += '_';
+    }
   }
-  return "";
-}
-
-// Digits grouped by ones, twos and threes with an underscore.
-struct grouping : std::numpunct<char> {
-  char do_thousands_sep() const override { return '_'; }
-  std::string do_grouping() const override { return "\1\2\3"; }
-};
-
-const std::locale& grouped() {
-  static const std::locale loc(std::locale::classic(), new grouping);
-  return loc;
-}
-
-// Makes the stream's locale classic again through copyfmt from a stream
-// that never saw the record operators, or grouped.
-void copy_locale(std::ios& s, const std::locale& loc) {
-  std::ostringstream from;
-  from.imbue(loc);
-  s.copyfmt(from);
+  while (!s.empty() && s.back() == '_') s.pop_back();
+  return s;
 }
 
 // ---- the reader
 
-enum class source { string, byte, chunk3, unbuffered, file };
+// The buffer under the stream: a string, buffers of the user's kind, a
+// file, or the program's own input buffer over memory.
+enum class source { string, byte, chunk3, unbuffered, file, user, own };
 
 struct in_env {
   std::unique_ptr<std::streambuf> buf;
@@ -103,6 +77,11 @@ struct in_env {
     if (auto* b = dynamic_cast<unbuffered_source*>(buf.get())) {
       s += "underflows " + std::to_string(b->underflows) + "; ";
     }
+    if (auto* b = dynamic_cast<user_buffer*>(buf.get())) s += b->probe() + "; ";
+    if (auto* b = dynamic_cast<input_buffer*>(buf.get())) {
+      s += "at " + std::to_string(b->position()) + " line " +
+           std::to_string(b->line()) + "; ";
+    }
     if (tie_buf) {
       s += "tie " + tie_buf->text + " " + std::to_string(tie_buf->syncs) + "; ";
     }
@@ -117,10 +96,11 @@ struct in_env {
 };
 
 struct in_setup {
-  const char* name;
+  std::string name;
   source kind;
   std::function<void(in_env&)> configure;
   std::size_t throw_at = never;
+  std::size_t refill = 4096;  // of a user's buffer or the program's own
 };
 
 std::unique_ptr<in_env> make(const in_setup& k, const std::string& input) {
@@ -137,6 +117,17 @@ std::unique_ptr<in_env> make(const in_setup& k, const std::string& input) {
       break;
     case source::unbuffered:
       e->buf = std::make_unique<unbuffered_source>(input, k.throw_at);
+      break;
+    case source::user: {
+      user_buffer::config c;
+      c.input = input;
+      c.refill = k.refill;
+      e->buf = std::make_unique<user_buffer>(c);
+      break;
+    }
+    case source::own:
+      e->buf = std::make_unique<input_buffer>(memory_source(input, k.refill),
+                                              nullptr, 64);
       break;
     case source::file: {
       // An fstream tied to an output stream on its own file buffer: the
@@ -160,6 +151,20 @@ std::unique_ptr<in_env> make(const in_setup& k, const std::string& input) {
 void first_use(in_env& e) {
   cls r('q', 0);
   *e.in >> r;
+}
+
+// After a first read, init() again under a grouping global locale.
+void init_grouped(in_env& e) {
+  first_use(e);
+  const global_locale g(grouped());
+  reopen::init_again(*e.in);
+}
+
+// Numbers flipped by the facets basic_ios keeps, then the classic locale
+// brought in by ios_base::imbue alone, which leaves those facets in place.
+void base_imbue_classic(std::ios& s) {
+  s.imbue(flipping());
+  static_cast<std::ios_base&>(s).imbue(std::locale::classic());
 }
 
 std::vector<in_setup> in_setups() {
@@ -216,12 +221,65 @@ std::vector<in_setup> in_setups() {
       {"null rdbuf", source::string, [](in_env& e) { e.in->rdbuf(nullptr); }},
       {"failed before", source::string,
        [](in_env& e) { e.in->setstate(std::ios_base::failbit); }},
+      {"init again under a grouping global locale", source::string,
+       init_grouped},
+      {"init again under a grouping global locale, three-byte refills",
+       source::chunk3, init_grouped},
+      {"ios_base imbue back to classic after first use", source::string,
+       [](in_env& e) {
+         first_use(e);
+         base_imbue_classic(*e.in);
+       }},
+      {"ios_base imbue back to classic before first use", source::string,
+       [](in_env& e) { base_imbue_classic(*e.in); }},
+      {"ios_base imbue of a grouping locale after first use", source::string,
+       [](in_env& e) {
+         first_use(e);
+         static_cast<std::ios_base&>(*e.in).imbue(grouped());
+       }},
+      {"own buffer, locale imbued after first use", source::own,
+       [](in_env& e) {
+         first_use(e);
+         e.in->imbue(grouped());
+       }},
+      {"own buffer, locale from copyfmt after first use", source::own,
+       [](in_env& e) {
+         first_use(e);
+         copy_locale(*e.in, grouped());
+       }},
+      {"own buffer, classic again from copyfmt", source::own,
+       [](in_env& e) {
+         e.in->imbue(grouped());
+         first_use(e);
+         copy_locale(*e.in, std::locale::classic());
+       }},
+      {"own buffer, init again under a grouping global locale", source::own,
+       init_grouped},
+      {"own buffer, ios_base imbue back to classic", source::own,
+       [](in_env& e) {
+         first_use(e);
+         base_imbue_classic(*e.in);
+       }},
+      {"own buffer, tie", source::own, [](in_env& e) { e.tie_to(never); }},
+      {"own buffer, noskipws", source::own,
+       [](in_env& e) { *e.in >> std::noskipws; }},
+      {"own buffer, exceptions failbit", source::own,
+       [](in_env& e) { e.in->exceptions(std::ios_base::failbit); }},
   };
+  // Refills that end anywhere in a record: a user's buffer, whose bytes
+  // after the get area are the input's next ones, and the program's own.
+  for (std::size_t k : {1u, 2u, 4u, 5u, 11u, 12u, 13u, 4096u}) {
+    v.push_back({"user buffer, refills of " + std::to_string(k), source::user,
+                 nullptr, never, k});
+    v.push_back({"own buffer, reads of " + std::to_string(k), source::own,
+                 nullptr, never, k});
+  }
   // Buffers that throw at a byte, with and without badbit in exceptions.
   for (std::size_t k : {0u, 1u, 2u, 3u, 5u, 8u}) {
-    v.push_back({"refill throws", source::chunk3, nullptr, k});
-    v.push_back({"uflow throws", source::unbuffered, nullptr, k});
-    v.push_back({"refill throws, exceptions badbit", source::chunk3,
+    const std::string at = " at " + std::to_string(k);
+    v.push_back({"refill throws" + at, source::chunk3, nullptr, k});
+    v.push_back({"uflow throws" + at, source::unbuffered, nullptr, k});
+    v.push_back({"refill throws, exceptions badbit" + at, source::chunk3,
                  [](in_env& e) { e.in->exceptions(std::ios_base::badbit); },
                  k});
   }
@@ -231,9 +289,7 @@ std::vector<in_setup> in_setups() {
 // One input through the record's reader on one stream and through the
 // standard extraction on another set up the same way.
 void compare_reads(const in_setup& k, const std::string& input) {
-  SCOPED_TRACE(std::string(k.name) + " (throw at " +
-               (k.throw_at == never ? "-" : std::to_string(k.throw_at)) +
-               ") on " + testing::PrintToString(input));
+  SCOPED_TRACE(k.name + " on " + testing::PrintToString(input));
   auto a = make(k, input);
   auto b = make(k, input);
   cls r('q', 42);
@@ -266,6 +322,9 @@ const char* const fixed_inputs[] = {
     "a 0x1f b 017 c 0",
     "a 1,234 b +",
     "a 2147483647 b -2147483648 c 4294967296",
+    // Long enough that a fast path could take them whole.
+    "b 1_234            c 5            ",
+    "a 1 b 22 c 333 d 4444444444 e -2147483648 f 12345678901 g 0000000000007 ",
 };
 
 // Generated inputs: atoms of records and of the ways they go wrong.
@@ -324,10 +383,10 @@ TEST_P(ReaderSetup, ReadsAsTheStandardExtraction) {
   for (const char* input : fixed_inputs) compare_reads(k, input);
   // Most set-ups see a few hundred generated inputs; the plain ones, which
   // the fast path serves, many more.
-  const int count =
-      k.configure == nullptr && k.throw_at == never && k.kind != source::file
-          ? 20000
-          : 300;
+  const bool plain = k.configure == nullptr && k.throw_at == never &&
+                     k.kind != source::file && k.kind != source::user &&
+                     k.kind != source::own;
+  const int count = plain ? 20000 : 300;
   std::uint32_t seed = 20261220;
   for (int n = 0; n < count; ++n) {
     compare_reads(k, generate(seed));
@@ -336,7 +395,7 @@ TEST_P(ReaderSetup, ReadsAsTheStandardExtraction) {
 }
 
 std::string setup_name(const testing::TestParamInfo<in_setup>& info) {
-  return "n" + std::to_string(info.index);
+  return test_name(info.param.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, ReaderSetup, testing::ValuesIn(in_setups()),
@@ -344,10 +403,18 @@ INSTANTIATE_TEST_SUITE_P(Setups, ReaderSetup, testing::ValuesIn(in_setups()),
 
 // ---- the writer and the line end
 
+// The buffer under the stream: an empty string, a string built from text
+// and written at an offset, a sink that takes only so many bytes, a user's
+// buffer with so much room, or the program's own output buffer.
+enum class sink { string, string_text, limited, user, own };
+
+const char* const initial_text = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
 struct out_env {
   std::unique_ptr<std::streambuf> buf;
   std::unique_ptr<limited_sink> tie_buf;
   std::unique_ptr<std::ostream> tie;
+  memory_sink to;
   std::unique_ptr<std::ostream> out;
 
   std::string probe() const {
@@ -356,27 +423,53 @@ struct out_env {
     if (auto* b = dynamic_cast<limited_sink*>(buf.get())) {
       s = b->text + " " + std::to_string(b->syncs);
     }
+    if (auto* b = dynamic_cast<user_buffer*>(buf.get())) s = b->probe();
+    if (auto* b = dynamic_cast<output_buffer*>(buf.get())) {
+      s = *to.text + " " + std::to_string(b->error()) + " area " +
+          areas::put_area(*b);
+    }
     if (tie_buf) s += "; tie " + tie_buf->text;
     return s;
   }
 };
 
 struct out_setup {
-  const char* name;
-  std::size_t limit;  // never: a string buffer; else a limited sink
+  std::string name;
+  sink kind;
+  std::size_t size;  // the offset, the limit, the room, the buffer's size
   bool throws;
   std::function<void(out_env&)> configure;
-  std::function<void(std::ostream&)> each;  // before every write
+  std::function<void(std::ostream&)> each = nullptr;   // before every write
+  std::function<void(std::ostream&)> after = nullptr;  // after every write
+  std::ios_base::openmode mode = std::ios_base::out;   // of a string
 };
 
 std::unique_ptr<out_env> make(const out_setup& k) {
   auto e = std::make_unique<out_env>();
-  if (k.limit == never) {
-    e->buf = std::make_unique<std::stringbuf>();
-  } else {
-    e->buf = std::make_unique<limited_sink>(k.limit, k.throws);
+  switch (k.kind) {
+    case sink::string:
+      e->buf = std::make_unique<std::stringbuf>(k.mode);
+      break;
+    case sink::string_text:
+      e->buf = std::make_unique<std::stringbuf>(initial_text, k.mode);
+      break;
+    case sink::limited:
+      e->buf = std::make_unique<limited_sink>(k.size, k.throws);
+      break;
+    case sink::user: {
+      user_buffer::config c;
+      c.room = k.size;
+      e->buf = std::make_unique<user_buffer>(c);
+      break;
+    }
+    case sink::own:
+      e->buf = std::make_unique<output_buffer>(e->to, k.size);
+      break;
   }
   e->out = std::make_unique<std::ostream>(e->buf.get());
+  if (k.kind == sink::string_text) {
+    e->out->seekp(static_cast<std::streamoff>(k.size));
+  }
   if (k.configure) k.configure(*e);
   return e;
 }
@@ -393,6 +486,29 @@ void out_tie_to(out_env& e, std::size_t limit) {
   e.out->tie(e.tie.get());
 }
 
+void out_init_grouped(out_env& e) {
+  out_first_use(e);
+  const global_locale g(grouped());
+  reopen::init_again(*e.out);
+}
+
+// Text written unformatted, which asks nothing of the fill (libc++ sets it
+// on any formatted insertion), so that a string has room for a record
+// after it.
+void room_first(std::ostream& o) {
+  const std::string dots(50, '.');
+  o.write(dots.data(), static_cast<std::streamsize>(dots.size()));
+}
+
+// A character padded after the write, under a locale whose widen(' ') is
+// '_': the fill is whatever the write left it.
+void pad_widened(std::ostream& o) {
+  o.imbue(widening());
+  o.width(6);
+  o << 'x';
+  o.imbue(std::locale::classic());
+}
+
 std::vector<out_setup> out_setups() {
   using f = std::ios_base;
   auto padded = [](f::fmtflags adjust) {
@@ -402,67 +518,145 @@ std::vector<out_setup> out_setups() {
       o.setf(adjust, f::adjustfield);
     };
   };
+  const auto s = sink::string;
   std::vector<out_setup> v = {
-      {"plain", never, false, nullptr, nullptr},
-      {"oct", never, false, [](out_env& e) { *e.out << std::oct; }, nullptr},
-      {"hex uppercase showbase", never, false,
+      {"plain", s, 0, false, nullptr, nullptr},
+      {"oct", s, 0, false, [](out_env& e) { *e.out << std::oct; }, nullptr},
+      {"hex uppercase showbase", s, 0, false,
        [](out_env& e) {
          *e.out << std::hex << std::uppercase << std::showbase;
        },
        nullptr},
-      {"basefield 0", never, false,
+      {"basefield 0", s, 0, false,
        [](out_env& e) { e.out->unsetf(f::basefield); }, nullptr},
-      {"oct and hex", never, false,
+      {"oct and hex", s, 0, false,
        [](out_env& e) { e.out->setf(f::oct | f::hex); }, nullptr},
-      {"showpos", never, false, [](out_env& e) { *e.out << std::showpos; },
+      {"showpos", s, 0, false, [](out_env& e) { *e.out << std::showpos; },
        nullptr},
-      {"uppercase showbase", never, false,
+      {"uppercase showbase", s, 0, false,
        [](out_env& e) { *e.out << std::uppercase << std::showbase; }, nullptr},
-      {"width and fill, left", never, false, nullptr, padded(f::left)},
-      {"width and fill, internal", never, false, nullptr, padded(f::internal)},
-      {"width and fill, right", 5, false, nullptr, padded(f::right)},
-      {"unitbuf", never, false, [](out_env& e) { *e.out << std::unitbuf; },
+      {"width and fill, left", s, 0, false, nullptr, padded(f::left)},
+      {"width and fill, internal", s, 0, false, nullptr, padded(f::internal)},
+      {"width and fill, right", sink::limited, 5, false, nullptr,
+       padded(f::right)},
+      {"unitbuf", s, 0, false, [](out_env& e) { *e.out << std::unitbuf; },
        nullptr},
-      {"unitbuf, counting syncs", 1000, false,
+      {"unitbuf, counting syncs", sink::limited, 1000, false,
        [](out_env& e) { *e.out << std::unitbuf; }, nullptr},
-      {"tie, written to before each write", never, false,
+      {"tie, written to before each write", s, 0, false,
        [](out_env& e) { out_tie_to(e, never); },
        [](std::ostream& o) { *o.tie() << '.'; }},
-      {"tie whose sync fails", 1000, false,
+      {"tie whose sync fails", sink::limited, 1000, false,
        [](out_env& e) { out_tie_to(e, 0); }, nullptr},
-      {"tie whose sync fails, exceptions badbit", never, false,
+      {"tie whose sync fails, exceptions badbit", s, 0, false,
        [](out_env& e) {
          out_tie_to(e, 0);
          e.tie->exceptions(f::badbit);
        },
        nullptr},
-      {"exceptions failbit", never, false,
+      {"exceptions failbit", s, 0, false,
        [](out_env& e) { e.out->exceptions(f::failbit); }, nullptr},
-      {"locale imbued before first use", never, false,
+      {"locale imbued before first use", s, 0, false,
        [](out_env& e) { e.out->imbue(grouped()); }, nullptr},
-      {"locale imbued after first use", never, false,
+      {"locale imbued after first use", s, 0, false,
        [](out_env& e) {
          out_first_use(e);
          e.out->imbue(grouped());
        },
        nullptr},
-      {"locale from copyfmt after first use", never, false,
+      {"locale from copyfmt after first use", s, 0, false,
        [](out_env& e) {
          out_first_use(e);
          copy_locale(*e.out, grouped());
        },
        nullptr},
-      {"null rdbuf", never, false, [](out_env& e) { e.out->rdbuf(nullptr); },
+      {"null rdbuf", s, 0, false, [](out_env& e) { e.out->rdbuf(nullptr); },
        nullptr},
+      {"init again under a grouping global locale", s, 0, false,
+       out_init_grouped, nullptr},
+      {"ios_base imbue back to classic after first use", s, 0, false,
+       [](out_env& e) {
+         out_first_use(e);
+         base_imbue_classic(*e.out);
+       },
+       nullptr},
+      {"ios_base imbue back to classic before first use", s, 0, false,
+       [](out_env& e) { base_imbue_classic(*e.out); }, nullptr},
+      {"padded after a write under a widening locale", s, 0, false,
+       [](out_env& e) { room_first(*e.out); }, nullptr, pad_widened},
+      {"fill 0xff, padded after a write under a widening locale", s, 0, false,
+       [](out_env& e) {
+         e.out->fill('\xff');
+         room_first(*e.out);
+       },
+       nullptr, pad_widened},
+      {"in and out string", s, 0, false, nullptr, nullptr, nullptr,
+       f::in | f::out},
+      {"in and out string from text at its end", sink::string_text, 36, false,
+       nullptr, nullptr, nullptr, f::in | f::out | f::ate},
+      {"own buffer, locale imbued after first use", sink::own, 64, false,
+       [](out_env& e) {
+         out_first_use(e);
+         e.out->imbue(grouped());
+       },
+       nullptr},
+      {"own buffer, locale from copyfmt after first use", sink::own, 64, false,
+       [](out_env& e) {
+         out_first_use(e);
+         copy_locale(*e.out, grouped());
+       },
+       nullptr},
+      {"own buffer, classic again from copyfmt", sink::own, 64, false,
+       [](out_env& e) {
+         e.out->imbue(grouped());
+         out_first_use(e);
+         copy_locale(*e.out, std::locale::classic());
+       },
+       nullptr},
+      {"own buffer, init again under a grouping global locale", sink::own, 64,
+       false, out_init_grouped, nullptr},
+      {"own buffer, ios_base imbue back to classic", sink::own, 64, false,
+       [](out_env& e) {
+         out_first_use(e);
+         base_imbue_classic(*e.out);
+       },
+       nullptr},
+      {"own buffer, padded after a write under a widening locale", sink::own,
+       64, false, nullptr, nullptr, pad_widened},
+      {"own buffer, showpos", sink::own, 64, false,
+       [](out_env& e) { *e.out << std::showpos; }, nullptr},
+      {"own buffer, unitbuf", sink::own, 64, false,
+       [](out_env& e) { *e.out << std::unitbuf; }, nullptr},
   };
   // Sinks that take only k bytes, failing or throwing past them.
   for (std::size_t k : {0u, 1u, 3u, 4u, 5u, 9u, 13u, 17u, 30u}) {
-    v.push_back({"limited", k, false, nullptr, nullptr});
-    v.push_back({"limited, exceptions badbit", k, false,
+    const std::string n = " " + std::to_string(k) + " bytes";
+    v.push_back({"limited" + n, sink::limited, k, false, nullptr, nullptr});
+    v.push_back({"limited, exceptions badbit" + n, sink::limited, k, false,
                  [](out_env& e) { e.out->exceptions(f::badbit); }, nullptr});
-    v.push_back({"throwing", k, true, nullptr, nullptr});
-    v.push_back({"throwing, exceptions badbit", k, true,
+    v.push_back({"throwing" + n, sink::limited, k, true, nullptr, nullptr});
+    v.push_back({"throwing, exceptions badbit" + n, sink::limited, k, true,
                  [](out_env& e) { e.out->exceptions(f::badbit); }, nullptr});
+  }
+  // A user's buffer with exactly k bytes of room, guard bytes after it.
+  for (std::size_t k = 0; k <= 40; ++k) {
+    v.push_back({"user buffer, room " + std::to_string(k), sink::user, k, false,
+                 nullptr, nullptr});
+  }
+  // Put areas over bytes already there: a string built from text, written
+  // at every offset into it.
+  for (std::size_t k = 0; k <= 36; ++k) {
+    const std::string at = " at " + std::to_string(k);
+    v.push_back({"string from text, written" + at, sink::string_text, k, false,
+                 nullptr, nullptr});
+    v.push_back({"in and out string from text, written" + at, sink::string_text,
+                 k, false, nullptr, nullptr, nullptr, f::in | f::out});
+  }
+  // The program's own buffer, from too small for a record to the size the
+  // program uses.
+  for (std::size_t k : {1u, 2u, 7u, 15u, 16u, 17u, 31u, 1u << 17}) {
+    v.push_back({"own buffer of " + std::to_string(k), sink::own, k, false,
+                 nullptr, nullptr});
   }
   return v;
 }
@@ -475,8 +669,7 @@ class WriterSetup : public testing::TestWithParam<out_setup> {};
 // standard insertion on another set up the same way.
 TEST_P(WriterSetup, WritesAsTheStandardInsertion) {
   const out_setup& k = GetParam();
-  SCOPED_TRACE(std::string(k.name) + " (limit " +
-               (k.limit == never ? "-" : std::to_string(k.limit)) + ")");
+  SCOPED_TRACE(k.name);
   auto a = make(k);
   auto b = make(k);
   const std::pair<signed char, std::int32_t> records[] = {
@@ -485,9 +678,37 @@ TEST_P(WriterSetup, WritesAsTheStandardInsertion) {
   };
   for (const auto& rec : records) {
     cls r(rec.first, rec.second);
-    if (k.each) {
-      k.each(*a->out);
-      k.each(*b->out);
+    for (bool line_end : {false, true}) {
+      if (k.each) {
+        k.each(*a->out);
+        k.each(*b->out);
+      }
+      // A line end between records is the standard insertion on both:
+      // the record's text must leave the buffer as the standard would.
+      const std::string ta = attempt([&] {
+        if (line_end) {
+          *a->out << '\n';
+        } else {
+          *a->out << r;
+        }
+      });
+      const std::string tb = attempt([&] {
+        if (line_end) {
+          *b->out << '\n';
+        } else {
+          *b->out << rec.first << "  " << rec.second;
+        }
+      });
+      ASSERT_EQ(ta, tb) << testing::PrintToString(text(r));
+      ASSERT_EQ(a->out->rdstate(), b->out->rdstate());
+      ASSERT_EQ(a->out->width(), b->out->width());
+      ASSERT_EQ(a->probe(), b->probe());
+      if (k.after) {
+        ASSERT_EQ(attempt([&] { k.after(*a->out); }),
+                  attempt([&] { k.after(*b->out); }));
+        ASSERT_EQ(a->out->rdstate(), b->out->rdstate());
+        ASSERT_EQ(a->probe(), b->probe());
+      }
     }
     const std::string ta = attempt([&] { *a->out << r; });
     const std::string tb =
@@ -505,7 +726,7 @@ TEST_P(WriterSetup, WritesAsTheStandardInsertion) {
 }
 
 std::string out_setup_name(const testing::TestParamInfo<out_setup>& info) {
-  return "n" + std::to_string(info.index);
+  return test_name(info.param.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, WriterSetup, testing::ValuesIn(out_setups()),
