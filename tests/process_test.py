@@ -437,17 +437,20 @@ class Regime(unittest.TestCase):
 
     def test_the_last_write_failing(self):
         # Only the final flush writes the echo of the read that found the
-        # end: when it fails, so does the program.
+        # end: when it fails, so does the program. (The limit is large, so
+        # that a coverage build still writes its counts at exit.)
         if ARGS.windows:
             self.skipTest("a file size limit is the host's")
-        written = len(HEAD + b"b  5\n")
+        records = 250000
+        written = len(HEAD) + records * len(b"b  5\n")
 
         def limit():
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (written, written))
 
-        r = self.run_files(b"b 5\n", preexec_fn=limit)
-        self.assertEqual(r.stdout, HEAD + b"b  5\n")
+        r = self.run_files(b"b 5\n" * records, preexec_fn=limit)
+        self.assertEqual(len(r.stdout), written)
+        self.assertTrue(r.stdout.endswith(b"b  5\n"))
         self.assertEqual((r.status, r.stderr), (2, b"rececho: write error: File too large\n"))
 
     def test_writes_in_large_blocks(self):
