@@ -230,7 +230,7 @@ struct twin {
     out.reset();
   }
 
-  std::ios& stream(unsigned which) {
+  std::ios& stream(unsigned which) const {
     if (which & 1) return *out;
     return *in;
   }
@@ -251,7 +251,7 @@ struct twin {
   }
   // The same standard insertion on both: what it finds in the buffer after
   // the record's text must be what the standard left.
-  void line_end() { *out << '\n'; }
+  void line_end() const { *out << '\n'; }
   void set_fields(signed char nc, std::int32_t ni) {
     r = cls(nc, ni);
     c = nc;

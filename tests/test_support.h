@@ -476,7 +476,7 @@ class user_buffer : public std::streambuf {
   }
 
  private:
-  int_type fault() {
+  int_type fault() const {
     if (k_.throws) throw test_error{};
     return traits_type::eof();
   }
