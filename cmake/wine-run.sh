@@ -42,4 +42,15 @@ if [ "$boot" = yes ] || [ "${1-}" = --start ]; then
   }
 fi
 [ "${1-}" = --start ] && exit 0
+if [ "${RECECHO_WINE_RETRY-}" = 1 ]; then
+  # For programs that read no input, so that a second run sees what the
+  # first saw: now and then wine's own process dies of a segmentation fault
+  # as it exits, after the program has finished. That is wine's, not the
+  # program's (a program's own crash ends with a Windows exception code),
+  # and the program is run once more.
+  "$wine" "$@"
+  status=$?
+  [ "$status" -ne 139 ] && exit "$status"
+  echo "wine-run.sh: wine itself crashed (SIGSEGV); running the program again" >&2
+fi
 exec "$wine" "$@"
