@@ -46,6 +46,27 @@ inline bool too_large(std::uint64_t magnitude, bool negative) {
   return magnitude > 2147483647u + static_cast<unsigned>(negative);
 }
 
+// The number's digits at p, which must have 11 bytes ahead of it, a byte
+// at a time, and the record's fields from them: where the digits end, or
+// null for none or too many or out of range. Ten digits and the byte after
+// them lie in the area, so the digits need no bound but their count. Nine
+// fit in 32 bits; a tenth is checked against the bound.
+inline const char* digits_bytewise(const char* p, char ch, bool negative,
+                                   signed char& c, std::int32_t& i) {
+  std::uint32_t m = 0;
+  const int n = leading_digits<9>(p, m);
+  if (n == 0) return nullptr;
+  p += n;
+  unsigned d;
+  std::uint64_t mag = m;
+  if (n == 9 && (d = digit_at(p)) <= 9) {
+    mag = mag * 10 + d;
+    if (digit_at(++p) <= 9 || too_large(mag, negative)) return nullptr;
+  }
+  set_fields(ch, negative, static_cast<std::uint32_t>(mag), c, i);
+  return p;
+}
+
 }  // namespace
 
 const char* skip_white_space_by_word(const char* p, const char* e) {
@@ -117,23 +138,8 @@ const char* scan_record_bytewise(const char* p, const char* e, signed char& c,
   if (p == e) return nullptr;
   const bool negative = *p == '-';
   if (negative || *p == '+') ++p;
-  // Ten digits and the byte after them must lie in the area: then the
-  // digits need no bound but their count. Nine fit in 32 bits; a tenth is
-  // checked against the bound.
   if (e - p < 11) return nullptr;
-  std::uint32_t m = 0;
-  const int n = leading_digits<9>(p, m);
-  if (n == 0) return nullptr;
-  p += n;
-  unsigned d;
-  std::uint64_t mag = m;
-  if (n == 9 && (d = digit_at(p)) <= 9) {
-    mag = mag * 10 + d;
-    if (digit_at(++p) <= 9) return nullptr;
-    if (too_large(mag, negative)) return nullptr;
-  }
-  set_fields(ch, negative, static_cast<std::uint32_t>(mag), c, i);
-  return p;
+  return digits_bytewise(p, ch, negative, c, i);
 }
 
 // White space by table, the common one or two bytes with no branch; digits
@@ -160,18 +166,7 @@ const char* scan_record(const char* p, const char* e, signed char& c,
   // At most 7 bytes taken since the 32: the number has 11 ahead of it.
   if (sizeof(void*) < 8) {
     // 64-bit words cost more than they save on a 32-bit machine.
-    std::uint32_t m = 0;
-    const int n = leading_digits<9>(p, m);
-    if (n == 0) return nullptr;
-    p += n;
-    unsigned d;
-    std::uint64_t mag = m;
-    if (n == 9 && (d = digit_at(p)) <= 9) {
-      mag = mag * 10 + d;
-      if (digit_at(++p) <= 9 || too_large(mag, negative)) return nullptr;
-    }
-    set_fields(ch, negative, static_cast<std::uint32_t>(mag), c, i);
-    return p;
+    return digits_bytewise(p, ch, negative, c, i);
   }
   const u64 w = load(p);
   const u64 other = ~digits(w) & high;
