@@ -10,6 +10,7 @@
 
 #include "diagnosis.h"
 #include "echo.h"
+#include "output_buffer.h"
 
 namespace {
 
@@ -116,14 +117,27 @@ struct model {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const char* p = reinterpret_cast<const char*>(data);
-  input_buffer buf(bytes{p, size}, nullptr, 16);
+  // Buffers small enough for records to cross refills and for the output
+  // to fill, and large enough for records to be read and written in place,
+  // as the input's length picks.
+  const std::size_t in_size = size % 2 == 0 ? 16 : 64;
+  const std::size_t out_size = 1 + size % 40;
+  input_buffer buf(bytes{p, size}, nullptr, in_size);
   std::istream in(&buf);
-  std::ostringstream out;
+  std::string written;
+  output_buffer ob(
+      [&written](const char* q, std::size_t n) {
+        written.append(q, n);
+        return io_result{static_cast<std::ptrdiff_t>(n), 0};
+      },
+      out_size);
+  std::ostream out(&ob);
   cls ss(' ', 0);
   const outcome o = echo(in, buf, out, ss);
+  out.flush();
 
   const model m(std::string(p, size));
-  if (out.str() != m.out || o.why != m.why || o.what != m.what) {
+  if (written != m.out || o.why != m.why || o.what != m.what) {
     std::fprintf(stderr, "echo loop differs from the model: %s / %s\n",
                  o.what.c_str(), m.what.c_str());
     std::abort();

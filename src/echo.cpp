@@ -15,10 +15,10 @@ std::int32_t II;
 // record operators from their own file are inlined into it.
 RECECHO_FLATTEN outcome echo(std::istream& in, input_buffer& buf,
                              std::ostream& out, cls& ss) {
-  // Each line end is what out << '\n' writes. Nothing in the loop changes
-  // out's buffer, its tie or its flags, so whether the line end can go
-  // straight into the program's own output buffer is found once; the state
-  // and the width, which a write can change, are looked at every time.
+  // Each line end is what out << '\n' writes. Whether it can go straight
+  // into the program's own output buffer is found once for out's buffer,
+  // tie and flags, which the loop itself never changes (see echo.h); the
+  // state, which a write can change, every time.
   std::ios& in_state = in;
   std::ios& out_state = out;
   output_buffer* const own =
@@ -30,8 +30,10 @@ RECECHO_FLATTEN outcome echo(std::istream& in, input_buffer& buf,
     buf.mark();
     in >> ss;
     out << ss;
+    // A good stream has width 0 here: the record's insertion has just set
+    // it so, or needed it so for its fast path.
     if (own != nullptr && out_state.rdstate() == std::ios_base::goodbit &&
-        out_state.width() == 0 && own->room() != 0) {
+        own->room() != 0) {
       fill_as_character_insertion(out_state);
       *own->next() = '\n';
       own->produce(1);  // a byte taken into the buffer: the state stays good

@@ -28,7 +28,11 @@ struct outcome {
 
 // Reads records from in (whose buffer is buf) into ss and writes each back
 // to out on a line of its own; every read, the last failed one included, is
-// followed by its echo.
+// followed by its echo. What the loop runs of its caller's (buf's source,
+// the flush of its tie, the streams' locales) must leave out's buffer, tie
+// and unitbuf flag as they were: those are looked at once, before the
+// first line, where looking at them for every line would cost some eight
+// instructions a record.
 outcome echo(std::istream& in, input_buffer& buf, std::ostream& out, cls& ss);
 
 #endif

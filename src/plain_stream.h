@@ -40,7 +40,7 @@ inline void fill_classic_cache() {
   if (classic_cache.num_put.load(std::memory_order_relaxed) != nullptr) return;
   const std::locale& c = std::locale::classic();
   constexpr auto relaxed = std::memory_order_relaxed;
-  classic_cache.locale.store(&c, relaxed);
+  classic_cache.locale.store(&c, std::memory_order_release);
   classic_cache.locale_bytes.store(bytes_of(c), relaxed);
   classic_cache.ctype.store(&std::use_facet<std::ctype<char>>(c), relaxed);
   classic_cache.num_get.store(&std::use_facet<std::num_get<char>>(c), relaxed);
@@ -59,7 +59,8 @@ inline bool is_classic(const std::locale& loc) {
   if constexpr (sizeof loc == sizeof(std::uintptr_t)) {
     if (bytes_of(loc) == cached(classic_cache.locale_bytes)) return true;
   }
-  const std::locale* const classic = cached(classic_cache.locale);
+  const std::locale* const classic =
+      classic_cache.locale.load(std::memory_order_acquire);
   return classic != nullptr && loc == *classic;
 }
 

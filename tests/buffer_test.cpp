@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -332,6 +333,52 @@ TEST(OwnBuffers, ReadAndWriteAsTheStandardDoesAtEveryEdge) {
   }
 }
 
+// The echo loop's line end on the program's own output buffer when the
+// stream is tied, flushes after each insertion or pads the first one: the
+// writes the sink sees and the tie's flushes must be those of the standard
+// insertions, record by record.
+TEST(OwnBuffers, EchoLineEndsFollowTheStreamsSetUp) {
+  struct chunks {
+    std::shared_ptr<std::string> log = std::make_shared<std::string>();
+    io_result operator()(const char* p, std::size_t n) const {
+      log->append(p, n).append("|");
+      return {static_cast<std::ptrdiff_t>(n), 0};
+    }
+  };
+  enum class set_up { tied, unitbuf, width };
+  for (const set_up k : {set_up::tied, set_up::unitbuf, set_up::width}) {
+    const std::string input = "a 1 b -22\nc 333";
+    chunks got_sink, want_sink;
+    limited_sink got_tie(std::string::npos), want_tie(std::string::npos);
+    {
+      output_buffer got_ob(got_sink, 64), want_ob(want_sink, 64);
+      std::ostream got(&got_ob), want(&want_ob);
+      std::ostream got_tied(&got_tie), want_tied(&want_tie);
+      for (auto [out, tie] :
+           {std::pair{&got, &got_tied}, std::pair{&want, &want_tied}}) {
+        if (k == set_up::tied) out->tie(tie);
+        if (k == set_up::unitbuf) out->setf(std::ios_base::unitbuf);
+        if (k == set_up::width) out->width(7);
+      }
+      input_buffer ib(memory_source(input), nullptr, 64);
+      std::istream in(&ib);
+      cls got_record(' ', 0);
+      echo(in, ib, got, got_record);
+      // The same by the standard operators alone.
+      std::istringstream ref(input);
+      signed char c = ' ';
+      std::int32_t i = 0;
+      for (;;) {
+        ref >> c >> i;
+        want << c << "  " << i << '\n';
+        if (!ref) break;
+      }
+    }
+    EXPECT_EQ(*got_sink.log, *want_sink.log) << static_cast<int>(k);
+    EXPECT_EQ(got_tie.syncs, want_tie.syncs) << static_cast<int>(k);
+  }
+}
+
 // Every digit count, both signs and the bounds, written into the program's
 // own buffer against the standard insertion.
 TEST(OwnBuffers, WritesEveryDigitCountAsTheStandardDoes) {
@@ -374,9 +421,13 @@ TEST(ScanRecord, WordsAndBytesAgree) {
           record += number;
           record += end;
           for (std::size_t pad = 0; pad < 40; ++pad) {
+            // In an allocation of its own size, so that a sanitizer sees a
+            // read past the end.
             const std::string text = record + std::string(pad, '8');
-            const char* const p = text.data();
-            const char* const e = p + record.size() + pad;
+            const std::unique_ptr<char[]> bytes(new char[text.size()]);
+            std::memcpy(bytes.get(), text.data(), text.size());
+            const char* const p = bytes.get();
+            const char* const e = p + text.size();
             signed char c1 = 1, c2 = 1;
             std::int32_t i1 = 2, i2 = 2;
             const char* const a = scan_record(p, e, c1, i1);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "diagnosis.h"
+#include "output_buffer.h"
 #include "test_support.h"
 
 namespace {
@@ -25,19 +26,33 @@ void PrintTo(const echo_case& k, std::ostream* os) {
 
 class Echo : public testing::TestWithParam<echo_case> {};
 
-// Small refills, so records and white space cross buffer boundaries.
+// Small refills, so records and white space cross buffer boundaries, and
+// large ones, where records are read in place; into a string stream and
+// into the program's own output buffer, where they are written in place.
 TEST_P(Echo, EchoesEachReadAndSaysWhyItStopped) {
   const echo_case& k = GetParam();
   for (std::size_t chunk :
        {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
-    input_buffer buf(memory_source(k.input, chunk), nullptr, 4);
-    std::istream in(&buf);
-    std::ostringstream out;
-    cls ss(' ', 0);
-    const outcome o = echo(in, buf, out, ss);
-    EXPECT_EQ(out.str(), k.output) << "chunk " << chunk;
-    EXPECT_EQ(o.why, k.why) << "chunk " << chunk;
-    EXPECT_EQ(o.what, k.what) << "chunk " << chunk;
+    for (std::size_t size : {std::size_t{4}, std::size_t{4096}}) {
+      for (bool own : {false, true}) {
+        input_buffer buf(memory_source(k.input, chunk), nullptr, size);
+        std::istream in(&buf);
+        memory_sink sink;
+        output_buffer ob(sink, 64);
+        std::ostream own_out(&ob);
+        std::ostringstream text;
+        std::ostream& out = own ? own_out : static_cast<std::ostream&>(text);
+        cls ss(' ', 0);
+        const outcome o = echo(in, buf, out, ss);
+        out.flush();
+        const std::string written = own ? *sink.text : text.str();
+        const std::string where = "chunk " + std::to_string(chunk) + ", size " +
+                                  std::to_string(size) + (own ? ", own" : "");
+        EXPECT_EQ(written, k.output) << where;
+        EXPECT_EQ(o.why, k.why) << where;
+        EXPECT_EQ(o.what, k.what) << where;
+      }
+    }
   }
 }
 

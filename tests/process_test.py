@@ -490,14 +490,18 @@ class Regime(unittest.TestCase):
         os.set_blocking(r, False)
         p = subprocess.Popen(command(), stdin=r, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         os.close(r)
-        time.sleep(0.3)
+        # The first two lines are written just before the first read, so
+        # once they are here that read finds the pipe empty.
+        out = Reader(p.stdout.fileno())
+        out.expect(HEAD)
+        time.sleep(0.1)
         os.write(w, b"b 5\n")
-        time.sleep(0.3)
+        out.expect(b"b  5\n")
         os.write(w, b"c 6\n")
         os.close(w)
-        out, err = p.communicate(timeout=60)
+        rest, err = p.communicate(timeout=60)
         self.assertEqual((p.returncode, err), (0, b""))
-        self.assertEqual(out, HEAD + b"b  5\nc  6\nc  6\n")
+        self.assertEqual(out.seen + rest, b"c  6\nc  6\n")
 
 
 class Reader:
