@@ -64,4 +64,13 @@ inline std::uint32_t rececho_little_endian(std::uint32_t x) { return x; }
 #define RECECHO_SSE2_TARGET
 #endif
 
+#if RECECHO_SSE2 == 2
+// Whether the processor has SSE2, asked once.
+inline bool rececho_has_sse2() {
+  static const bool yes =
+      (__builtin_cpu_init(), __builtin_cpu_supports("sse2"));
+  return yes;
+}
+#endif
+
 #endif

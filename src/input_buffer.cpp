@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "line_count.h"
+#include "record_scan.h"
 #include "white_space.h"
 
 namespace {
 
 char* skip_space(char* p, const char* e) {
-  while (p != e && is_space(static_cast<unsigned char>(*p))) ++p;
-  return p;
+  return p + (skip_white_space(p, e) - p);
 }
 
 }  // namespace

@@ -104,9 +104,8 @@ const char* last_line_end(const char* p, const char* e) {
 #if RECECHO_SSE2 == 1
   return last_line_end_by_vector(p, e);
 #elif RECECHO_SSE2 == 2
-  static const bool sse2 =
-      (__builtin_cpu_init(), __builtin_cpu_supports("sse2"));
-  return sse2 ? last_line_end_by_vector(p, e) : last_line_end_by_word(p, e);
+  return rececho_has_sse2() ? last_line_end_by_vector(p, e)
+                            : last_line_end_by_word(p, e);
 #else
   return last_line_end_by_word(p, e);
 #endif
@@ -116,9 +115,8 @@ std::int64_t count_lines(const char* p, const char* e) {
 #if RECECHO_SSE2 == 1
   return count_lines_by_vector(p, e);
 #elif RECECHO_SSE2 == 2
-  static const bool sse2 =
-      (__builtin_cpu_init(), __builtin_cpu_supports("sse2"));
-  return sse2 ? count_lines_by_vector(p, e) : count_lines_by_word(p, e);
+  return rececho_has_sse2() ? count_lines_by_vector(p, e)
+                            : count_lines_by_word(p, e);
 #else
   return count_lines_by_word(p, e);
 #endif

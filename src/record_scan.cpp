@@ -121,10 +121,8 @@ const char* skip_white_space(const char* p, const char* e) {
 #if RECECHO_SSE2 == 1
   return skip_white_space_by_vector(p, e);
 #elif RECECHO_SSE2 == 2
-  static const bool sse2 =
-      (__builtin_cpu_init(), __builtin_cpu_supports("sse2"));
-  return sse2 ? skip_white_space_by_vector(p, e)
-              : skip_white_space_by_word(p, e);
+  return rececho_has_sse2() ? skip_white_space_by_vector(p, e)
+                            : skip_white_space_by_word(p, e);
 #else
   return skip_white_space_by_word(p, e);
 #endif
