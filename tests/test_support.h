@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cls.h"
+#include "plain_stream.h"
 #include "platform.h"
 
 // ---- the record's text and a stream's state
@@ -162,6 +163,22 @@ class global_locale {
  private:
   std::locale old_;
 };
+
+// ---- the classic-facet cache of the record operators
+
+// The cache as a fresh process has it: empty, so that the next record
+// operator takes the standard path and fills it. A test that must reach a
+// fast path warms it first; one that must see a first call go the
+// standard way cools it. Neither depends on which tests ran before.
+inline void cool_classic_cache() {
+  classic_cache.locale.store(nullptr);
+  classic_cache.locale_bytes.store(0);
+  classic_cache.ctype.store(nullptr);
+  classic_cache.num_get.store(nullptr);
+  classic_cache.num_put.store(nullptr);
+}
+
+inline void warm_classic_cache() { fill_classic_cache(); }
 
 // ---- reaching protected members from outside, as a derived stream or
 // buffer may
