@@ -288,7 +288,7 @@ struct twin {
       s += *sink.text + " " + std::to_string(own_out->error()) + " " +
            areas::put_area(*own_out) + "|";
       s += areas::get_area(*own_in) + " " + std::to_string(own_in->position()) +
-           " " + std::to_string(own_in->line()) + "|";
+           " " + std::to_string(own_in->history().line(own_in->next())) + "|";
     }
     if (side) s += side->text + " " + std::to_string(side->syncs) + "|";
     return s;

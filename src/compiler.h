@@ -36,6 +36,17 @@ inline int rececho_low_bit(std::uint64_t x) {
 #endif
 }
 
+// The index of the highest set bit of x, which must not be 0.
+inline int rececho_top_bit64(std::uint64_t x) {
+#if defined(__GNUC__)
+  return 63 - __builtin_clzll(x);
+#else
+  int n = 0;
+  for (; x > 1; x >>= 1) ++n;
+  return n;
+#endif
+}
+
 // x as a little-endian machine holds it: the same on one, its bytes
 // reversed on a big-endian one.
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__

@@ -33,14 +33,17 @@ bool is_sign(int b) { return b == '+' || b == '-'; }
 // bytes before it: the buffer knows where that one is even when the record
 // began many refills ago.
 std::string where(std::istream& in, input_buffer& buf,
-                  const input_buffer::byte_at& c) {
-  input_buffer::byte_at reached;
+                  const input_history::byte_at& c) {
+  input_history& h = buf.history();
+  input_history::byte_at reached;
   if (in.eof()) {
-    reached = buf.last_graph();
+    reached = h.last_graph();
   } else {
-    reached = {buf.position(), buf.sgetc(), buf.line(), buf.column()};
+    const int value = buf.sgetc();
+    const char* const p = buf.next();
+    reached = {h.offset(p), value, h.line(p), h.column(p)};
   }
-  const input_buffer::byte_at next = buf.second_since_mark();
+  const input_history::byte_at next = h.second_since_mark();
   const std::int64_t at = next.at >= 0 ? next.at : c.at;
   return "line " + std::to_string(reached.line) + ", column " +
          std::to_string(reached.column - (reached.at - at));
@@ -52,14 +55,15 @@ std::string where(std::istream& in, input_buffer& buf,
 // record, so the bytes around where it stopped tell the cases apart.
 outcome diagnose(std::istream& in, input_buffer& buf) {
   if (buf.error() != 0 || in.bad()) return {stop::input_error, {}};
-  const input_buffer::byte_at c = buf.first_since_mark();
+  input_history& h = buf.history();
+  const input_history::byte_at c = h.first_since_mark();
   if (c.at < 0) return {stop::end, {}};
   const std::string after = "after " + quote(c.value);
   const std::string no_number = "expected a number " + after + ", found ";
   std::string what;
   if (in.eof()) {
     // Only a sign or digits can stand between the character and the end.
-    const input_buffer::byte_at last = buf.last_graph();
+    const input_history::byte_at& last = h.last_graph();
     if (last.at == c.at) {
       what = "input ended " + after + ", before its number";
     } else if (is_digit(last.value)) {
@@ -68,7 +72,7 @@ outcome diagnose(std::istream& in, input_buffer& buf) {
       what = no_number + quote(last.value) + " with no digits after it";
     }
   } else {
-    const int before = buf.previous();
+    const int before = h.before(buf.next());
     const bool own = buf.position() - 1 == c.at;  // the character itself
     if (!own && is_digit(before)) {
       what = "number " + after + " is out of range";

@@ -1,5 +1,6 @@
 #include "echo.h"
 
+#include <cassert>
 #include <istream>
 #include <ostream>
 
@@ -26,10 +27,18 @@ RECECHO_FLATTEN outcome echo(std::istream& in, input_buffer& buf,
               (out_state.flags() & std::ios_base::unitbuf) == 0
           ? own_buffer<output_buffer>(out_state.rdbuf())
           : nullptr;
+#ifndef NDEBUG
+  const std::streambuf* const out_buffer = out_state.rdbuf();
+  const std::ostream* const out_tie = out_state.tie();
+  const auto out_unitbuf = out_state.flags() & std::ios_base::unitbuf;
+#endif
   while (II == 0) {
     buf.mark();
     in >> ss;
     out << ss;
+    // What own was found from must not have changed (see echo.h).
+    assert(out_state.rdbuf() == out_buffer && out_state.tie() == out_tie &&
+           (out_state.flags() & std::ios_base::unitbuf) == out_unitbuf);
     // A good stream has width 0 here: the record's insertion has just set
     // it so, or needed it so for its fast path.
     if (own != nullptr && out_state.rdstate() == std::ios_base::goodbit &&

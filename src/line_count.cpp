@@ -1,5 +1,6 @@
 #include "line_count.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -101,6 +102,7 @@ RECECHO_SSE2_TARGET const char* last_line_end_by_vector(const char* p,
 #endif
 
 const char* last_line_end(const char* p, const char* e) {
+  assert(p <= e);
 #if RECECHO_SSE2 == 1
   return last_line_end_by_vector(p, e);
 #elif RECECHO_SSE2 == 2
@@ -112,6 +114,7 @@ const char* last_line_end(const char* p, const char* e) {
 }
 
 std::int64_t count_lines(const char* p, const char* e) {
+  assert(p <= e);
 #if RECECHO_SSE2 == 1
   return count_lines_by_vector(p, e);
 #elif RECECHO_SSE2 == 2

@@ -1,5 +1,6 @@
 #include "output_buffer.h"
 
+#include <cassert>
 #include <stdexcept>
 #include <utility>
 
@@ -25,6 +26,7 @@ bool output_buffer::drain() {
       failed_ = true;
       return false;
     }
+    assert(r.count <= end - p);
     p += r.count;
   }
   return true;
@@ -35,6 +37,7 @@ output_buffer::int_type output_buffer::overflow(int_type ch) {
   if (traits_type::eq_int_type(ch, traits_type::eof())) {
     return traits_type::not_eof(ch);
   }
+  assert(pptr() < epptr());  // emptied, and never of size 0
   *pptr() = traits_type::to_char_type(ch);
   pbump(1);
   return ch;

@@ -1,6 +1,7 @@
 #ifndef RECECHO_OUTPUT_BUFFER_H
 #define RECECHO_OUTPUT_BUFFER_H
 
+#include <cassert>
 #include <cstddef>
 #include <functional>
 #include <streambuf>
@@ -29,7 +30,10 @@ class output_buffer final : public std::streambuf {
     return static_cast<std::size_t>(epptr() - pptr());
   }
   char* next() const { return pptr(); }
-  void produce(int n) { pbump(n); }
+  void produce(int n) {
+    assert(n >= 0 && static_cast<std::size_t>(n) <= room());
+    pbump(n);
+  }
 
   // errno value of the failed write, 0 if none failed.
   int error() const { return error_; }

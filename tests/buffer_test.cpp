@@ -42,13 +42,13 @@ TEST(InputBuffer, HandsOutEveryByteAcrossRefills) {
 TEST(InputBuffer, CountsLines) {
   input_buffer b(memory_source("a\nb\n\nc", 2), nullptr, 3);
   std::istream in(&b);
-  EXPECT_EQ(b.line(), 1);
+  EXPECT_EQ(b.history().line(b.next()), 1);
   in.ignore(2);  // "a\n"
-  EXPECT_EQ(b.line(), 2);
+  EXPECT_EQ(b.history().line(b.next()), 2);
   in.ignore(3);  // "b\n\n"
-  EXPECT_EQ(b.line(), 4);
+  EXPECT_EQ(b.history().line(b.next()), 4);
   in.ignore(5);  // "c" and the end
-  EXPECT_EQ(b.line(), 4);
+  EXPECT_EQ(b.history().line(b.next()), 4);
 }
 
 TEST(InputBuffer, CountsLinesInLongRuns) {
@@ -61,7 +61,7 @@ TEST(InputBuffer, CountsLinesInLongRuns) {
   input_buffer b(memory_source(text + "x"), nullptr, 4096);
   std::istream in(&b);
   in.ignore(static_cast<std::streamsize>(text.size()));
-  EXPECT_EQ(b.line(), 1 + lines);
+  EXPECT_EQ(b.history().line(b.next()), 1 + lines);
   EXPECT_EQ(b.sgetc(), 'x');
 }
 
@@ -143,7 +143,7 @@ TEST(LineCount, LongRunsOfLineEnds) {
 TEST(InputBuffer, AtTheEndALastLineEndStartsNoLine) {
   input_buffer b(memory_source("a\nb\n"));
   drain(b);
-  EXPECT_EQ(b.line(), 2);
+  EXPECT_EQ(b.history().line(b.next()), 2);
 }
 
 // What a diagnostic needs, kept across refills of three bytes.
@@ -151,22 +151,22 @@ TEST(InputBuffer, KnowsTheBytesAroundARecord) {
   input_buffer b(memory_source(" \t\r\n\v\fx  \n y \n", 3), nullptr, 4);
   std::istream in(&b);
   b.mark();
-  EXPECT_EQ(b.first_since_mark().at, -1);  // nothing read yet
-  EXPECT_EQ(b.previous(), -1);
+  EXPECT_EQ(b.history().first_since_mark().at, -1);  // nothing read yet
+  EXPECT_EQ(b.history().before(b.next()), -1);
   in.ignore(7);  // up to and with the x
-  EXPECT_EQ(b.first_since_mark().at, 6);
-  EXPECT_EQ(b.first_since_mark().value, 'x');
-  EXPECT_EQ(b.previous(), 'x');
+  EXPECT_EQ(b.history().first_since_mark().at, 6);
+  EXPECT_EQ(b.history().first_since_mark().value, 'x');
+  EXPECT_EQ(b.history().before(b.next()), 'x');
   b.mark();
   b.sbumpc();  // two spaces: none since the new mark, and no refill yet
   b.sbumpc();
-  EXPECT_EQ(b.first_since_mark().at, -1);
-  EXPECT_EQ(b.previous(), ' ');
+  EXPECT_EQ(b.history().first_since_mark().at, -1);
+  EXPECT_EQ(b.history().before(b.next()), ' ');
   drain(b);
-  const auto first = b.first_since_mark();
+  const auto first = b.history().first_since_mark();
   EXPECT_EQ(first.at, 11);
   EXPECT_EQ(first.value, 'y');
-  const auto last = b.last_graph();
+  const auto last = b.history().last_graph();
   EXPECT_EQ(last.at, 11);
   EXPECT_EQ(last.value, 'y');
   EXPECT_EQ(last.line, 3);
@@ -175,7 +175,7 @@ TEST(InputBuffer, KnowsTheBytesAroundARecord) {
 TEST(InputBuffer, KnowsTheLastGraphWhileItIsInTheBuffer) {
   input_buffer b(memory_source("a\n\nb\n"));
   EXPECT_EQ(b.sgetc(), 'a');
-  const auto last = b.last_graph();
+  const auto last = b.history().last_graph();
   EXPECT_EQ(last.at, 3);
   EXPECT_EQ(last.value, 'b');
   EXPECT_EQ(last.line, 3);

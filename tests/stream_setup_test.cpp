@@ -80,7 +80,7 @@ struct in_env {
     if (auto* b = dynamic_cast<user_buffer*>(buf.get())) s += b->probe() + "; ";
     if (auto* b = dynamic_cast<input_buffer*>(buf.get())) {
       s += "at " + std::to_string(b->position()) + " line " +
-           std::to_string(b->line()) + "; ";
+           std::to_string(b->history().line(b->next())) + "; ";
     }
     if (tie_buf) {
       s += "tie " + tie_buf->text + " " + std::to_string(tie_buf->syncs) + "; ";

@@ -1,0 +1,89 @@
+#include "input_history.h"
+
+#include <cassert>
+
+#include "line_count.h"
+#include "record_scan.h"
+#include "space_search.h"
+
+namespace {
+
+int value_at(const char* p) { return static_cast<unsigned char>(*p); }
+
+}  // namespace
+
+// The refill's last line end and its last graph, found once, from the end:
+// a refill of white space with no line end is searched by vector, twice at
+// most, whatever its size.
+void input_history::take(const char* end) {
+  assert(end_ == start_ && end >= start_);  // once for each refill
+  end_ = end;
+  if (end == start_) return;
+  last_end_ = last_line_end(start_, end);
+  if (const char* const g = last_non_space(start_, end)) {
+    graph_ = {offset(g), value_at(g), line(g), column(g)};
+    graph_here_ = g;
+  }
+}
+
+void input_history::retire(const char* start) {
+  search();
+  // Lines before the graph were counted when it came.
+  if (graph_here_ != nullptr) {
+    lines_ = graph_.line - 1 + count_lines(graph_here_, end_);
+    graph_here_ = nullptr;
+  } else {
+    lines_ += count_lines(start_, end_);
+  }
+  if (last_end_ != nullptr) line_start_ = offset(last_end_) + 1;
+  if (end_ != start_) previous_ = value_at(end_ - 1);
+  base_ += end_ - start_;
+  start_ = start;
+  end_ = start;
+  last_end_ = nullptr;
+  // A search still open goes on into the next refill.
+  if (found_ < 2) search_ = start;
+}
+
+void input_history::search() {
+  if (mark_ != nullptr) {
+    search_ = mark_;
+    found_ = 0;
+    mark_ = nullptr;
+  }
+  while (found_ < 2) {
+    assert(search_ >= start_ && search_ <= end_);
+    const char* const p = skip_white_space(search_, end_);
+    search_ = p;
+    if (p == end_) return;
+    since_[found_++] = {offset(p), value_at(p), 0, 0};
+    search_ = p + 1;
+  }
+}
+
+input_history::byte_at input_history::since_mark(int k) {
+  search();
+  return found_ > k ? since_[k] : byte_at{-1, 0, 0, 0};
+}
+
+std::int64_t input_history::line(const char* p) const {
+  assert(p >= start_ && p <= end_);
+  std::int64_t n = 1 + lines_ + count_lines(start_, p);
+  if (finished_ && p == end_ && before(p) == '\n') --n;
+  return n;
+}
+
+std::int64_t input_history::column(const char* p) const {
+  assert(p >= start_ && p <= end_);
+  // The refill's last line end is the last before p, if it lies before p.
+  const char* const end = last_end_ != nullptr && last_end_ < p
+                              ? last_end_
+                              : last_line_end(start_, p);
+  if (end != nullptr) return p - end;
+  return offset(p) - line_start_ + 1;
+}
+
+int input_history::before(const char* p) const {
+  assert(p >= start_ && p <= end_);
+  return p != start_ ? value_at(p - 1) : previous_;
+}
