@@ -12,29 +12,24 @@ int value_at(const char* p) { return static_cast<unsigned char>(*p); }
 
 }  // namespace
 
-// The refill's last line end and its last graph, found once, from the end:
-// a refill of white space with no line end is searched by vector, twice at
-// most, whatever its size.
+// The refill's line ends counted, its last line end and its last graph
+// found, once: from the end, each search stops at what it looks for, and
+// the last line end is not looked for in a refill that has none.
 void input_history::take(const char* end) {
   assert(end_ == start_ && end >= start_);  // once for each refill
   end_ = end;
-  if (end == start_) return;
-  last_end_ = last_line_end(start_, end);
+  lines_here_ = count_lines(start_, end);
+  last_end_ = lines_here_ != 0 ? last_line_end(start_, end) : nullptr;
   if (const char* const g = last_non_space(start_, end)) {
-    graph_ = {offset(g), value_at(g), line(g), column(g)};
-    graph_here_ = g;
+    graph_ = {offset(g), value_at(g),
+              1 + lines_ + lines_here_ - count_lines(g, end), column(g)};
   }
 }
 
 void input_history::retire(const char* start) {
   search();
-  // Lines before the graph were counted when it came.
-  if (graph_here_ != nullptr) {
-    lines_ = graph_.line - 1 + count_lines(graph_here_, end_);
-    graph_here_ = nullptr;
-  } else {
-    lines_ += count_lines(start_, end_);
-  }
+  lines_ += lines_here_;
+  lines_here_ = 0;
   if (last_end_ != nullptr) line_start_ = offset(last_end_) + 1;
   if (end_ != start_) previous_ = value_at(end_ - 1);
   base_ += end_ - start_;
@@ -75,10 +70,11 @@ std::int64_t input_history::line(const char* p) const {
 
 std::int64_t input_history::column(const char* p) const {
   assert(p >= start_ && p <= end_);
-  // The refill's last line end is the last before p, if it lies before p.
-  const char* const end = last_end_ != nullptr && last_end_ < p
-                              ? last_end_
-                              : last_line_end(start_, p);
+  // The refill's last line end is the last before p, if it lies before p;
+  // with none, there is none to look for.
+  const char* const end = last_end_ == nullptr ? nullptr
+                          : last_end_ < p      ? last_end_
+                                               : last_line_end(start_, p);
   if (end != nullptr) return p - end;
   return offset(p) - line_start_ + 1;
 }

@@ -59,6 +59,7 @@ class input_history {
   const char* end_;
   std::int64_t base_ = 0;           // offset of start_
   std::int64_t lines_ = 0;          // line ends before start_
+  std::int64_t lines_here_ = 0;     // line ends at hand
   std::int64_t line_start_ = 0;     // offset of the first byte of start_'s line
   const char* last_end_ = nullptr;  // the last line end at hand, or null
   int previous_ = -1;               // the byte before start_
@@ -70,7 +71,6 @@ class input_history {
   byte_at since_[2] = {};
 
   byte_at graph_{-1, 0, 0, 0};
-  const char* graph_here_ = nullptr;  // graph_'s byte, while it is at hand
 };
 
 #endif
