@@ -76,7 +76,10 @@ int main(void) {
     const char* rec = p; /* start of the record not yet complete */
     for (;;) {
       while (p != e && is_space((unsigned char)*p)) p++;
-      if (p == e) break;
+      if (p == e) {
+        rec = p; /* white space between records is not carried over */
+        break;
+      }
       const char ch = *p++;
       while (p != e && is_space((unsigned char)*p)) p++;
       if (p == e) break;

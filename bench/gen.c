@@ -1,8 +1,17 @@
-/* Writes N records to standard output: printable characters (digits and
- * signs among them), numbers and mixed separators and line ends. With
- * "wide" (the default) the numbers lie anywhere in the 32-bit range; with
- * "mixed", a third do and the rest lie within +-1000. The same arguments
- * always give the same bytes. */
+/* Writes a workload to standard output; the same arguments always give the
+ * same bytes. gen N [MODE], by MODE:
+ *   wide (the default)  N records: printable characters (digits and signs
+ *                       among them), numbers anywhere in the 32-bit range,
+ *                       mixed separators and line ends
+ *   mixed               the same, but two thirds of the numbers lie within
+ *                       +-1000
+ *   short               N records "a 1", one a line
+ *   ten-digit           N records like wide ones, each number of ten
+ *                       digits, of either sign
+ *   white-space         N records like mixed ones, each followed by 1000
+ *                       bytes of white space: spaces, a tab every ten
+ *                       bytes and a line end every hundred
+ *   space-run           a record, N spaces, a record */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,13 +27,42 @@ static uint32_t next(void) {
 int main(int argc, char** argv) {
   static const char* seps[] = {" ", "", "\t", "  ", " \t"};
   static const char* ends[] = {"\n", " ", "\r\n", "\n\n", "\t"};
-  long n = argc > 1 ? atol(argv[1]) : 5000000;
-  int mixed = argc > 2 && strcmp(argv[2], "mixed") == 0;
-  for (long k = 0; k < n; ++k) {
-    const char c = (char)(33 + next() % 94);
-    int32_t v = (int32_t)next();
-    if (mixed && next() % 3 != 0) v = (int32_t)(next() % 2001) - 1000;
-    printf("%c%s%d%s", c, seps[next() % 5], v, ends[next() % 5]);
+  const long n = argc > 1 ? atol(argv[1]) : 5000000;
+  const char* mode = argc > 2 ? argv[2] : "wide";
+  if (strcmp(mode, "short") == 0) {
+    for (long k = 0; k < n; ++k) fputs("a 1\n", stdout);
+  } else if (strcmp(mode, "space-run") == 0) {
+    fputs("a 1", stdout);
+    for (long k = 0; k < n; ++k) putchar(' ');
+    fputs("\nb -2\n", stdout);
+  } else {
+    const int mixed = strcmp(mode, "mixed") == 0;
+    const int ten = strcmp(mode, "ten-digit") == 0;
+    const int spaced = strcmp(mode, "white-space") == 0;
+    if (!mixed && !ten && !spaced && strcmp(mode, "wide") != 0) {
+      fprintf(stderr, "gen: unknown mode '%s'\n", mode);
+      return 2;
+    }
+    char gap[1001];
+    for (int k = 0; k < 1000; ++k)
+      gap[k] = (char)(k % 100 == 99 ? '\n' : k % 10 == 4 ? '\t' : ' ');
+    gap[1000] = '\0';
+    for (long k = 0; k < n; ++k) {
+      const char c = (char)(33 + next() % 94);
+      int32_t v = (int32_t)next();
+      if ((mixed || spaced) && next() % 3 != 0)
+        v = (int32_t)(next() % 2001) - 1000;
+      if (ten) {
+        /* 1000000000 to 2147483647, or its negative (-2147483648 too) */
+        const uint32_t m = 1000000000u + next() % 1147483649u;
+        v = next() % 2 ? (int32_t)(0u - m)
+                       : (int32_t)(m == 2147483648u ? m - 1 : m);
+      }
+      if (spaced)
+        printf("%c%s%d%s", c, seps[next() % 5], v, gap);
+      else
+        printf("%c%s%d%s", c, seps[next() % 5], v, ends[next() % 5]);
+    }
   }
   return ferror(stdout) ? 1 : 0;
 }
