@@ -10,8 +10,11 @@
 #if defined(__GNUC__)
 // Inline every call in the function's body, recursively: for the hot loop.
 #define RECECHO_FLATTEN __attribute__((flatten))
+// Kept out of line and out of the hot path's way: for what runs rarely.
+#define RECECHO_COLD __attribute__((noinline, cold))
 #else
 #define RECECHO_FLATTEN
+#define RECECHO_COLD
 #endif
 
 // The index of the highest set bit of x, which must not be 0.

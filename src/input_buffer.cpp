@@ -16,8 +16,19 @@ input_buffer::int_type input_buffer::finish() {
   return traits_type::eof();
 }
 
+bool input_buffer::refill() {
+  assert(gptr() == egptr() && !thrown_);
+  try {
+    return !traits_type::eq_int_type(underflow(), traits_type::eof());
+  } catch (...) {
+    thrown_ = std::current_exception();
+    return false;
+  }
+}
+
 input_buffer::int_type input_buffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
   if (ended_) return traits_type::eof();
   char* const b = buf_.data();
   history_.retire(b);

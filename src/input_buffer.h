@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <ostream>
 #include <streambuf>
@@ -34,6 +35,13 @@ class input_buffer final : public std::streambuf {
     setg(eback(), gptr() + (p - gptr()), egptr());
   }
 
+  // Once next() has reached end(): reads the next bytes as underflow does,
+  // for a caller reading in place; false at the end of the input. What the
+  // source or the tie's flush throws is kept, and thrown by the next
+  // underflow instead: the standard extraction that then takes over meets
+  // it just where it would have, with the source asked no more often.
+  bool refill();
+
   // Starts looking for the next bytes that are not white space from here.
   void mark() { history_.mark(gptr()); }
   input_history& history() { return history_; }
@@ -52,7 +60,8 @@ class input_buffer final : public std::streambuf {
   std::ostream* tie_;
   std::vector<char> buf_;  // exactly size bytes: nothing is read past them
   input_history history_;
-  bool ended_ = false;  // the end stays: a terminal is not read again
+  std::exception_ptr thrown_;  // by a refill, for the next underflow
+  bool ended_ = false;         // the end stays: a terminal is not read again
   int error_ = 0;
 };
 

@@ -48,6 +48,12 @@ void input_history::search() {
   }
   while (found_ < 2) {
     assert(search_ >= start_ && search_ <= end_);
+    // Past the last graph there is nothing to find: a refill of white
+    // space alone is not searched again.
+    if (graph_.at < offset(search_)) {
+      search_ = end_;
+      return;
+    }
     const char* const p = skip_white_space(search_, end_);
     search_ = p;
     if (p == end_) return;
