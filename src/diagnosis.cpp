@@ -7,8 +7,6 @@
 
 #include "compiler.h"
 
-#include "compiler.h"
-
 std::string quote(int byte) {
   const auto b = static_cast<unsigned char>(byte);
   static const char escaped[] = "\t\n\v\f\r'\\";
