@@ -5,8 +5,6 @@
 #include <cstring>
 #include <istream>
 
-#include "compiler.h"
-
 std::string quote(int byte) {
   const auto b = static_cast<unsigned char>(byte);
   static const char escaped[] = "\t\n\v\f\r'\\";
@@ -55,7 +53,7 @@ std::string where(std::istream& in, input_buffer& buf,
 
 // The standard extraction stops at the first byte that cannot continue the
 // record, so the bytes around where it stopped tell the cases apart.
-RECECHO_COLD outcome diagnose(std::istream& in, input_buffer& buf) {
+outcome diagnose(std::istream& in, input_buffer& buf) {
   if (buf.error() != 0 || in.bad()) return {stop::input_error, {}};
   input_history& h = buf.history();
   const input_history::byte_at c = h.first_since_mark();

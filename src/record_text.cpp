@@ -95,27 +95,32 @@ void text_form(signed char c, std::int32_t i, char* to, int size) {
   }
 }
 
-// A record found in place: where it ends (null for none) and its fields.
-struct scanned {
-  const char* end;
-  std::int32_t i;
-  signed char c;
-};
+// The standard extraction, for whatever the fast path does not read.
+std::istream& read_standard(std::istream& in, signed char& c, std::int32_t& i) {
+  fill_classic_cache();
+  return in >> c >> i;
+}
 
 // A record after white space that runs to the end of the bytes read: the
 // run skipped here, across refills, where the standard extraction would go
-// a byte at a time. Null for the standard extraction to take over from
-// where the run has been skipped to. Its answer comes back in registers,
-// so that the fields of the usual record need not go through memory.
-RECECHO_COLD scanned scan_across_refills(input_buffer& b) {
-  scanned r{nullptr, 0, 0};
+// a byte at a time; the standard extraction takes over from where the run
+// has been skipped to for anything else. Out of the usual record's way.
+RECECHO_COLD std::istream& read_across_refills(std::istream& in,
+                                               input_buffer& b, signed char& c,
+                                               std::int32_t& i) {
   while (skip_white_space(b.next(), b.end()) == b.end()) {
     b.move_to(b.end());
     if (!b.refill()) break;
-    r.end = scan_record(b.next(), b.end(), r.c, r.i);
-    if (r.end != nullptr) break;
+    signed char ch;
+    std::int32_t number;
+    if (const char* const end = scan_record(b.next(), b.end(), ch, number)) {
+      b.move_to(end);
+      c = ch;
+      i = number;
+      return in;
+    }
   }
-  return r;
+  return read_standard(in, c, i);
 }
 
 }  // namespace
@@ -128,23 +133,17 @@ std::istream& read_record(std::istream& in, signed char& c, std::int32_t& i) {
       // be a store to anything, after which the buffer must be read again.
       signed char ch;
       std::int32_t number;
-      const char* end = scan_record(b->next(), b->end(), ch, number);
-      if (end == nullptr) {
-        const scanned r = scan_across_refills(*b);
-        end = r.end;
-        ch = r.c;
-        number = r.i;
-      }
-      if (end != nullptr) {
+      if (const char* const end =
+              scan_record(b->next(), b->end(), ch, number)) {
         b->move_to(end);
         c = ch;
         i = number;
         return in;
       }
+      return read_across_refills(in, *b, c, i);
     }
   }
-  fill_classic_cache();
-  return in >> c >> i;
+  return read_standard(in, c, i);
 }
 
 std::ostream& write_record(std::ostream& out, signed char c, std::int32_t i) {
