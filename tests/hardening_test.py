@@ -36,11 +36,11 @@ class Hardening(unittest.TestCase):
 
     def test_position_independent(self):
         self.assertRegex(readelf("-h"), r"Type:\s+DYN\b")
-        self.assertRegex(readelf("-d"), r"\(FLAGS_1\)\s+Flags:.*\bPIE\b")
+        self.assertRegex(readelf("-d"), r"\(FLAGS_1\)\s.*\bPIE\b")
 
     def test_relocations_read_only_after_start_up(self):
         self.assertRegex(readelf("-l"), r"\bGNU_RELRO\b")
-        self.assertRegex(readelf("-d"), r"\(FLAGS\)\s+.*\bBIND_NOW\b|\(FLAGS_1\)\s+Flags:.*\bNOW\b")
+        self.assertRegex(readelf("-d"), r"\(FLAGS\)\s+.*\bBIND_NOW\b|\(FLAGS_1\)\s.*\bNOW\b")
 
     def test_stack_not_executable(self):
         stack = re.search(r"^\s*GNU_STACK\s.*$", readelf("-l"), re.M)
