@@ -86,7 +86,10 @@ class CodePage(unittest.TestCase):
         # The words themselves, from a console in UTF-8, which no other case
         # uses: German, with a letter outside ASCII, or the test shows nothing.
         status, err, _ = in_console_cp(65001, True, subprocess.PIPE)
-        cls.words = message(err).decode("utf-8")
+        try:
+            cls.words = message(err).decode("utf-8")
+        except UnicodeDecodeError:
+            raise AssertionError("not in the console's code page, UTF-8: %r" % err) from None
         if cls.words.isascii():
             raise AssertionError("the message is not German: %r" % cls.words)
 
