@@ -55,8 +55,11 @@ io_result write_output(const char* p, std::size_t n) {
 }
 
 // The system's own words for the code, without the line end it puts after
-// them, in the code page of the console when standard error is one (which
-// differs from the ANSI code page outside the English versions).
+// them, in the code page that a console shows them in: the console's output
+// code page whenever the program has a console, standard error redirected or
+// not (so that a file of them shows right at that console), and the OEM code
+// page, which consoles start in, when it has none. The ANSI code page, which
+// differs from both outside the English versions, is never the one.
 std::string error_text(int error) {
   wchar_t wide[512];
   DWORD n = FormatMessageW(
@@ -66,10 +69,8 @@ std::string error_text(int error) {
                    wide[n - 1] == L' ')) {
     --n;
   }
-  DWORD mode;
-  const UINT page = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode)
-                        ? GetConsoleOutputCP()
-                        : CP_ACP;
+  UINT page = GetConsoleOutputCP();  // 0 without a console
+  if (page == 0) page = CP_OEMCP;
   const int size = n == 0
                        ? 0
                        : WideCharToMultiByte(page, 0, wide, static_cast<int>(n),

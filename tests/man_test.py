@@ -18,6 +18,11 @@ import sys
 
 WIDTHS = (45, 80)
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from process_test import Faults  # noqa: E402  (the Windows build's words)
+
+WINDOWS_WORDS = {w for words in Faults.WINDOWS_WORDS.values() for w in words}
+
 # Text the page must show as it is.
 LITERALS = [
     "rececho: line N, column M: expected a number after 'x', found 'y'",
@@ -73,6 +78,15 @@ def examples(lines):
     return found
 
 
+def windows_messages(lines):
+    """The system's messages that NOTES shows as the Windows build's."""
+    start = lines.index("NOTES") + 1
+    end = next((i for i in range(start, len(lines)) if lines[i] and not lines[i][0].isspace()),
+               len(lines))
+    return [m.group(1) for line in lines[start:end]
+            for m in [re.search(r"rececho: (?:read|write) error: (.+)$", line)] if m]
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("page")
@@ -102,6 +116,14 @@ def main():
                 got = p.stdout.decode("ascii").splitlines()
                 if got != want:
                     failures.append("%s: %s shows %r, the program %r" % (where, cmd, want, got))
+            # Windows' own words: those its tests accept from the Windows build.
+            notes = windows_messages(lines)
+            if not notes:
+                failures.append("%s: no Windows message in NOTES" % where)
+            for words in notes:
+                if words.encode("ascii") not in WINDOWS_WORDS:
+                    failures.append("%s: NOTES shows %r, which is not the Windows build's"
+                                    % (where, words))
             print("%s: %d literals, %d examples" % (where, len(LITERALS), len(shown)))
     for f in failures:
         print(f)

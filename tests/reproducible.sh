@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Builds the last commit twice, from copies of its sources in two different
-# folders, with SOURCE_DATE_EPOCH set from the commit, and checks that the
-# shipped rececho and its Debian package come out bit for bit the same.
+# Builds the last commit twice, from checkouts of it in two different
+# folders, with no SOURCE_DATE_EPOCH (the packages are then dated from the
+# commit), and checks that the shipped rececho and its Debian package come
+# out bit for bit the same, and the package's files dated from the commit.
 # Usage: tests/reproducible.sh [WORK_DIR]  (default: build/reproducible)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=${1:-build/reproducible}
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-export SOURCE_DATE_EPOCH
+unset SOURCE_DATE_EPOCH
+commit=$(git rev-parse HEAD)
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
+here=$PWD
 
 build() {
   local src=$1 bin=$2
-  mkdir -p "$src"
-  git archive --format=tar HEAD | tar -x -C "$src"
+  git clone -q --shared --no-checkout "$here" "$src"
+  git -C "$src" checkout -q --detach "$commit"
   cmake -S "$src" -B "$bin" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DRECECHO_TESTS=OFF >/dev/null
   cmake --build "$bin" --target rececho >/dev/null
@@ -35,4 +37,13 @@ for file in rececho rececho_*.deb; do
     status=1
   fi
 done
+
+deb=$(ls "$work"/one/build/rececho_*.deb)
+day=$(date -u -d "@$(git log -1 --format=%ct "$commit")" '+%Y-%m-%d %H:%M')
+others=$(dpkg-deb -c "$deb" | grep -vcF " $day " || true)
+if [ "$others" -ne 0 ]; then
+  echo "the package's files are not all dated $day (the commit's):" >&2
+  dpkg-deb -c "$deb" >&2
+  status=1
+fi
 exit $status

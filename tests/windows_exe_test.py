@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """What the shipped Windows exe is: a 32-bit console program for Windows XP
 and later whose imports are all in the allow-list (each one known to be in
-XP SP3), with the project's version in its headers and in a version
-resource that names it, and no build time in it. And the README.txt that
-goes with it fits an 80-column console.
+XP SP3) and each imported once, with the project's version in its headers,
+in a version resource that names it and in its manifest, and no build time
+in it. Its image flags and manifest are what the system and its scanners
+look for, and it carries no compiler identification. And the README.txt
+that goes with it names its version and fits an 80-column console.
 
 Usage: windows_exe_test.py EXE --objdump PATH --wrestool PATH --version X.Y.Z
                            --imports ALLOW-LIST --readme README.txt
@@ -15,6 +17,7 @@ import struct
 import subprocess
 import sys
 import unittest
+from xml.etree import ElementTree
 
 ARGS = None
 
@@ -43,18 +46,24 @@ def imports(listing):
     """{dll: {function}} from objdump -p's import tables. A line in a table
     that names no function (an import by ordinal, say) is kept whole, so
     that it cannot pass unseen."""
+    return {dll: set(names) for dll, names in import_lists(listing).items()}
+
+
+def import_lists(listing):
+    """{dll: [function, ...]}, each entry of the import tables as it comes,
+    so that a function imported twice is there twice."""
     found, dll = {}, None
     for line in listing.splitlines():
         m = re.match(r"\s+DLL Name: (\S+)$", line)
         if m:
             dll = m.group(1)
-            found.setdefault(dll, set())
+            found.setdefault(dll, [])
         elif not line.strip():  # a table ends with a blank line
             dll = None
         elif dll is not None and "Hint/Ord" not in line:
             # vma, hint, name: "\t10b3b4\t  136  CloseHandle"
             m = re.match(r"\t[0-9a-f]+\s+\d+\s+(\w+)$", line)
-            found[dll].add(m.group(1) if m else line.strip())
+            found[dll].append(m.group(1) if m else line.strip())
     return found
 
 
@@ -75,10 +84,13 @@ class Exe(unittest.TestCase):
         (magic,) = struct.unpack_from("<H", self.image, opt)
         os_ver, image_ver, subsys_ver = (struct.unpack_from("<HH", self.image, opt + at)
                                          for at in (40, 44, 48))
-        (subsystem,) = struct.unpack_from("<H", self.image, opt + 68)
+        (characteristics,) = struct.unpack_from("<H", self.image, pe + 22)
+        subsystem, dll_characteristics = struct.unpack_from("<HH", self.image, opt + 68)
+        load_config = struct.unpack_from("<II", self.image, opt + 96 + 8 * 10)
         return {"machine": machine, "stamp": stamp, "magic": magic, "os": os_ver,
                 "image": image_ver, "subsystem version": subsys_ver,
-                "subsystem": subsystem}
+                "subsystem": subsystem, "characteristics": characteristics,
+                "dll characteristics": dll_characteristics, "load config": load_config}
 
     def test_a_32_bit_console_program_for_xp_and_later(self):
         h = self.headers()
@@ -93,6 +105,60 @@ class Exe(unittest.TestCase):
         major, minor, _ = (int(x) for x in ARGS.version.split("."))
         self.assertEqual(h["image"], (major, minor))
         self.assertEqual(h["stamp"], 0)
+
+    def test_image_flags(self):
+        h = self.headers()
+        flags = {"large address aware": (h["characteristics"], 0x20),
+                 "address space layout randomization": (h["dll characteristics"], 0x40),
+                 "data execution prevention": (h["dll characteristics"], 0x100),
+                 "no structured exception handler": (h["dll characteristics"], 0x400),
+                 "terminal server aware": (h["dll characteristics"], 0x8000)}
+        for name, (field, bit) in flags.items():
+            with self.subTest(name):
+                self.assertTrue(field & bit)
+        # Left off, as README says why: no load-config directory.
+        self.assertEqual(h["load config"], (0, 0))
+
+    def test_no_handler_of_its_own(self):
+        # NO_SEH holds only if no code in the image puts a handler on the
+        # thread's chain, whose head is at %fs:0: none writes there.
+        code = subprocess.run([ARGS.objdump, "-d", ARGS.exe], check=True,
+                              capture_output=True, text=True).stdout
+        self.assertIn("%fs:0x18", code)  # the listing was read (the start-up reads the TEB)
+        writes = [line for line in code.splitlines() if re.search(r",%fs:", line)]
+        self.assertEqual(writes, [])
+
+    def test_no_compiler_identification(self):
+        self.assertNotIn(b"GCC: (", self.image)
+
+    def test_each_function_imported_once(self):
+        for dll, names in import_lists(self.listing).items():
+            with self.subTest(dll):
+                twice = sorted({n for n in names if names.count(n) > 1})
+                self.assertEqual(twice, [])
+
+    def test_manifest(self):
+        blob = subprocess.run([ARGS.wrestool, "-x", "--raw", "--type=24", "--name=1",
+                               ARGS.exe], check=True, capture_output=True).stdout
+        root = ElementTree.fromstring(blob)
+        v1, v3 = "{urn:schemas-microsoft-com:asm.v1}", "{urn:schemas-microsoft-com:asm.v3}"
+        compat = "{urn:schemas-microsoft-com:compatibility.v1}"
+        self.assertEqual(root.tag, v1 + "assembly")
+        identity = root.find(v1 + "assemblyIdentity")
+        self.assertEqual((identity.get("name"), identity.get("version"),
+                          identity.get("processorArchitecture")),
+                         ("rececho", ARGS.version + ".0", "x86"))
+        level = root.find("%strustInfo/%ssecurity/%srequestedPrivileges/%srequestedExecutionLevel"
+                          % (v3, v3, v3, v3))
+        self.assertEqual((level.get("level"), level.get("uiAccess")), ("asInvoker", "false"))
+        systems = {e.get("Id") for e in root.iter(compat + "supportedOS")}
+        self.assertEqual(systems, {
+            "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
+            "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
+            "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
+            "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
+            "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # 10 and 11
+        })
 
     def test_imports_only_what_the_allow_list_names(self):
         allowed = allowed_imports(ARGS.imports)
@@ -124,6 +190,12 @@ class Exe(unittest.TestCase):
                            ("LegalCopyright", "Copyright (c) 2026 the rececho authors")]:
             self.assertRegex(text, re.escape(key) + "\x00+" + re.escape(value) + "\x00", key)
         self.assertRegex(text, "FileDescription\x00+rececho[^\x00]+\x00")
+
+    def test_readme_names_the_version(self):
+        with open(ARGS.readme, "rb") as f:
+            title, rule = f.read().decode("ascii").split("\r\n")[:2]
+        self.assertEqual(title, "rececho %s for Windows" % ARGS.version)
+        self.assertEqual(rule, "=" * len(title))
 
     def test_readme_fits_a_console(self):
         # Lines of at most 79 columns (the 80th would wrap), ending in CR LF.

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""README's table of skipped tests held against what CTest reported as
+skipped in a build's last run, so that the table cannot go stale: each
+test that was skipped is in a row whose condition holds for the build, and
+each test in such a row was skipped.
+
+Usage: skipped_tests.py BUILD_DIR [--readme README.md]
+Reads BUILD_DIR/ctest-results.xml (the JUnit file that the test presets
+write) and BUILD_DIR/CMakeCache.txt, from which, and from the host, it
+tells which conditions hold. A row whose condition it cannot read fails it:
+a new row comes with its condition here.
+"""
+
+import argparse
+import locale
+import os
+import re
+import shutil
+import subprocess
+import sys
+from xml.etree import ElementTree
+
+
+class Build:
+    """What the rows' conditions ask of the build and the host."""
+
+    def __init__(self, build_dir):
+        cache = {}
+        with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8") as f:
+            for line in f:
+                m = re.match(r"([\w.-]+):\w+=(.*)$", line.rstrip("\n"))
+                if m:
+                    cache[m.group(1)] = m.group(2)
+        # The cross build's toolchain file names the compiler's thread model.
+        self.windows = "RECECHO_MINGW_THREADS" in cache
+        self.linux = not self.windows
+        self.sanitizers = "-fsanitize=" in cache.get("CMAKE_CXX_FLAGS", "")
+        self.optimized = cache.get("CMAKE_BUILD_TYPE") in ("Release", "RelWithDebInfo",
+                                                           "MinSizeRel")
+        self.mandoc = not cache.get("RECECHO_MANDOC", "").endswith("NOTFOUND")
+        self.man = shutil.which("man") is not None
+        self.strace = shutil.which("strace") is not None and subprocess.run(
+            ["strace", "-f", "-qq", "-o", os.devnull, "true"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        try:
+            locale.setlocale(locale.LC_ALL, "de_DE.UTF-8")
+            self.german = True
+        except locale.Error:
+            self.german = False
+        locale.setlocale(locale.LC_ALL, "C")
+
+
+# The "where" column, as README words it, and when it holds.
+CONDITIONS = {
+    "Linux": lambda b: b.linux,
+    "Linux, without `mandoc`": lambda b: b.linux and not b.mandoc,
+    "Linux, without `man` and `mandoc`": lambda b: b.linux and not b.man and not b.mandoc,
+    "Linux, without `strace`, where it cannot trace, or under the sanitizers":
+        lambda b: b.linux and (not b.strace or b.sanitizers),
+    "Linux, a build without the optimizer (`debug`, `asan`, `libcxx`, `coverage`)":
+        lambda b: b.linux and not b.optimized,
+    "Windows build under wine": lambda b: b.windows,
+    "Windows build under wine, without the host's `de_DE.UTF-8` locale":
+        lambda b: b.windows and not b.german,
+}
+
+
+def table(readme):
+    """[(where, [test, ...])] from the table whose head is
+    "| where | skipped | why |". In a cell, a name without a group
+    (`test_x`) is of the group of the full name before it."""
+    rows, inside = [], False
+    with open(readme, encoding="utf-8") as f:
+        for line in f:
+            cells = [c.strip() for c in line.strip().strip("|").split("|")]
+            if cells == ["where", "skipped", "why"]:
+                inside = True
+            elif inside and line.startswith("|"):
+                if set(cells[0]) <= set("-: "):
+                    continue
+                names, group = [], None
+                for name in re.findall(r"`([^`]+)`", cells[1]):
+                    if "." in name:
+                        group = name.rsplit(".", 1)[0]
+                    elif group is None:
+                        raise ValueError("%s: %r has no group" % (readme, name))
+                    else:
+                        name = group + "." + name
+                    names.append(name)
+                rows.append((cells[0], names))
+            elif inside:
+                break
+    if not rows:
+        raise ValueError("%s: no table of skipped tests" % readme)
+    return rows
+
+
+def results(build_dir):
+    """({test}, {skipped test}) from the JUnit file of the last run."""
+    root = ElementTree.parse(os.path.join(build_dir, "ctest-results.xml")).getroot()
+    ran, skipped = set(), set()
+    for case in root.iter("testcase"):
+        ran.add(case.get("name"))
+        if case.find("skipped") is not None:
+            skipped.add(case.get("name"))
+    return ran, skipped
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("--readme", default=os.path.join(os.path.dirname(__file__), "..",
+                                                     "README.md"))
+    args = ap.parse_args()
+    build = Build(args.build)
+    ran, skipped = results(args.build)
+    problems, expected = [], set()
+    for where, names in table(args.readme):
+        if where not in CONDITIONS:
+            problems.append("README's row %r: no condition known for it" % where)
+            continue
+        platform = where.split(",", 1)[0]
+        if not CONDITIONS[platform](build):
+            continue
+        for name in names:
+            if name not in ran:
+                problems.append("README's row %r names %s, which is not a test here"
+                                % (where, name))
+        if CONDITIONS[where](build):
+            expected.update(names)
+    for name in sorted(skipped - expected):
+        problems.append("%s was skipped, and README's table does not say so here" % name)
+    for name in sorted((expected & ran) - skipped):
+        problems.append("%s ran, and README's table says it is skipped here" % name)
+    for p in problems:
+        print(p)
+    if problems:
+        print("%s: README's table of skipped tests is stale" % args.build)
+    else:
+        print("%s: skipped as README's table says: %s" % (args.build, " ".join(sorted(skipped))))
+    sys.exit(1 if problems else 0)
+
+
+if __name__ == "__main__":
+    main()
