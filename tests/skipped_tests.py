@@ -37,6 +37,10 @@ class Build:
         self.sanitizers = "-fsanitize=" in cache.get("CMAKE_CXX_FLAGS", "")
         self.optimized = cache.get("CMAKE_BUILD_TYPE") in ("Release", "RelWithDebInfo",
                                                            "MinSizeRel")
+        build_type = cache.get("CMAKE_BUILD_TYPE", "").upper()
+        self.asserting = "-DNDEBUG" not in (
+            cache.get("CMAKE_CXX_FLAGS", "") + " " +
+            cache.get("CMAKE_CXX_FLAGS_" + build_type, ""))
         self.mandoc = not cache.get("RECECHO_MANDOC", "").endswith("NOTFOUND")
         self.man = shutil.which("man") is not None
         self.strace = shutil.which("strace") is not None and subprocess.run(
@@ -59,6 +63,8 @@ CONDITIONS = {
         lambda b: b.linux and (not b.strace or b.sanitizers),
     "Linux, a build without the optimizer (`debug`, `asan`, `libcxx`, `coverage`)":
         lambda b: b.linux and not b.optimized,
+    "A build with its assertions compiled out (`default` and `windows-i686`)":
+        lambda b: not b.asserting,
     "Windows build under wine": lambda b: b.windows,
     "Windows build under wine, without the host's `de_DE.UTF-8` locale":
         lambda b: b.windows and not b.german,
