@@ -392,8 +392,11 @@ std::vector<stale_run_input> stale_run_inputs(std::size_t size) {
       std::string spaces;
       for (std::size_t k = 0; k < run; ++k) spaces += " \t\n\v\f\r"[k % 6];
       for (std::size_t after = 0; after <= 34; ++after) {
-        const std::string text =
-            stale + "b 7" + spaces + "a 1" + std::string(after, ' ');
+        std::string text = stale;
+        text += "b 7";
+        text += spaces;
+        text += "a 1";
+        text.append(after, ' ');
         v.push_back({text, {size}});     // after b's record in one read
         v.push_back({text, {size, 3}});  // from the start of a read
       }
