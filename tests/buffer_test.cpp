@@ -372,13 +372,25 @@ TEST(OwnBuffers, ReadAndWriteAsTheStandardDoesAtEveryEdge) {
 // refill, ending at every distance from the end of its read, over the
 // stale bytes of a first read that filled the buffer: none of those bytes
 // may be taken for part of a record. The run is read in place after a
-// record in the same read, or from the start of a read. Each input goes
-// through the record's reader, against the standard extraction, and
-// through the echo loop, which must echo every record and stop at the end.
+// record in the same read, or from the start of a read; the record is
+// good, or a sign with no digits. Each input goes through the record's
+// reader, against the standard extraction, and through the echo loop, which
+// must echo every read and stop at the end or at the sign, saying where.
 struct stale_run_input {
   std::string text;
   std::vector<std::size_t> plan;  // the sizes of the first reads
+  std::string what;               // the echo loop's diagnostic, if any
 };
+
+// "line L, column C" of the byte after these, lines ending at '\n'.
+std::string place(const std::string& before) {
+  const std::size_t line_end = before.rfind('\n');
+  return "line " +
+         std::to_string(1 + std::count(before.begin(), before.end(), '\n')) +
+         ", column " +
+         std::to_string(before.size() -
+                        (line_end == std::string::npos ? 0 : line_end + 1) + 1);
+}
 
 std::vector<stale_run_input> stale_run_inputs(std::size_t size) {
   // Digits with a non-digit now and then, so that a scan that reads on
@@ -392,13 +404,22 @@ std::vector<stale_run_input> stale_run_inputs(std::size_t size) {
       std::string spaces;
       for (std::size_t k = 0; k < run; ++k) spaces += " \t\n\v\f\r"[k % 6];
       for (std::size_t after = 0; after <= 34; ++after) {
-        std::string text = stale;
-        text += "b 7";
-        text += spaces;
-        text += "a 1";
-        text.append(after, ' ');
-        v.push_back({text, {size}});     // after b's record in one read
-        v.push_back({text, {size, 3}});  // from the start of a read
+        for (const char number : {'1', '-'}) {
+          std::string text = stale;
+          text += "b 7";
+          text += spaces;
+          text += "a ";
+          const std::size_t at = text.size();
+          text += number;
+          text.append(after, ' ');
+          const std::string what =
+              number == '1' ? ""
+                            : place(text.substr(0, at)) +
+                                  ": expected a number after 'a', found '-' "
+                                  "with no digits after it";
+          v.push_back({text, {size}, what});     // after b's record, one read
+          v.push_back({text, {size, 3}, what});  // from the start of a read
+        }
       }
     }
   }
@@ -407,21 +428,21 @@ std::vector<stale_run_input> stale_run_inputs(std::size_t size) {
 
 // Each read of a record until one fails, as fields and state.
 std::string every_read(std::istream& in, bool use_record) {
-  std::string s;
+  std::ostringstream s;
   cls r('q', 42);
   signed char c = 'q';
   std::int32_t i = 42;
   do {
     if (use_record) {
       in >> r;
-      s += text(r);
+      s << r;
     } else {
       in >> c >> i;
-      s += fields(c, i);
+      s << c << "  " << i;
     }
-    s += " (" + state(in) + ") ";
+    s << " (" << state(in) << ") ";
   } while (in);
-  return s;
+  return s.str();
 }
 
 TEST(OwnBuffers, LongWhiteSpaceOverStaleBytesReadsAsTheStandard) {
@@ -450,12 +471,12 @@ TEST(OwnBuffers, LongWhiteSpaceOverStaleBytesEchoesEveryRecord) {
   warm_classic_cache();
   for (const stale_run_input& k : stale_run_inputs(size)) {
     std::istringstream ref(k.text);
-    std::string want;
+    std::ostringstream want;
     signed char c = ' ';
     std::int32_t i = 0;
     while (ref) {
       ref >> c >> i;
-      want += fields(c, i) + "\n";
+      want << c << "  " << i << '\n';
     }
     memory_source source(k.text, size);
     source.plan = k.plan;
@@ -470,9 +491,10 @@ TEST(OwnBuffers, LongWhiteSpaceOverStaleBytesEchoesEveryRecord) {
       cls ss(' ', 0);
       o = echo(in, ib, out, ss);
     }
-    ASSERT_EQ(*sink.text, want)
+    ASSERT_EQ(*sink.text, want.str())
         << testing::PrintToString(k.text) << " " << k.plan.size();
-    ASSERT_EQ(o.why, stop::end) << o.what;
+    ASSERT_EQ(o.why, k.what.empty() ? stop::end : stop::malformed) << o.what;
+    ASSERT_EQ(o.what, k.what);
   }
 }
 
