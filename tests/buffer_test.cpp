@@ -281,6 +281,41 @@ TEST(OutputBuffer, AFailedWriteStaysFailed) {
   EXPECT_EQ(*sink.text, "");
 }
 
+// Bytes put one at a time into buffers of a few sizes over sinks that take
+// so many bytes in writes of so many: the byte that finds the buffer full
+// and the sink failing turns the stream bad there and then, the sink keeps
+// what it took, and nothing is written after, though the sink has room again.
+TEST(OutputBuffer, AWriteFailingWhenTheBufferIsFullTurnsTheStreamBad) {
+  for (std::size_t size : {1u, 3u, 8u}) {
+    for (std::size_t chunk : {1u, 2u, 64u}) {
+      for (std::size_t limit = 0; limit <= 20; ++limit) {
+        SCOPED_TRACE(std::to_string(size) + " " + std::to_string(chunk) + " " +
+                     std::to_string(limit));
+        memory_sink sink;
+        sink.chunk = chunk;
+        sink.limit = limit;
+        output_buffer ob(sink, size);
+        std::ostream out(&ob);
+        // The write of the full buffer that cannot all go: when the byte
+        // after the first multiple of size beyond limit is put.
+        const std::size_t fails_at = (limit / size + 1) * size;
+        std::size_t put = 0;
+        while (out && put < 40) out.put(static_cast<char>('a' + put++ % 26));
+        EXPECT_EQ(put, fails_at + 1);
+        EXPECT_TRUE(out.bad());
+        EXPECT_EQ(ob.error(), ENOSPC);
+        EXPECT_EQ(*sink.text, std::string("abcdefghijklmnopqrstu", limit));
+        sink.text->clear();
+        out.clear();
+        out.put('x');
+        out.flush();
+        EXPECT_TRUE(out.bad());
+        EXPECT_EQ(*sink.text, "");
+      }
+    }
+  }
+}
+
 // The program's own buffers, where the record's text is read and written
 // in place, against string streams, where the standard operators do it:
 // every size of both buffers and reads of every length, so that the get
@@ -333,6 +368,136 @@ TEST(OwnBuffers, ReadAndWriteAsTheStandardDoesAtEveryEdge) {
   }
 }
 
+// A record after a white-space run of every length, from none to past one
+// refill, ending at every distance from the end of its read, over the
+// stale bytes of a first read that filled the buffer: none of those bytes
+// may be taken for part of a record. The run is read in place after a
+// record in the same read, or from the start of a read; the record is
+// good, or a sign with no digits. Each input goes through the record's
+// reader, against the standard extraction, and through the echo loop, which
+// must echo every read and stop at the end or at the sign, saying where.
+struct stale_run_input {
+  std::string text;
+  std::vector<std::size_t> plan;  // the sizes of the first reads
+  std::string what;               // the echo loop's diagnostic, if any
+};
+
+// "line L, column C" of the byte after these, lines ending at '\n'.
+std::string place(const std::string& before) {
+  const std::size_t line_end = before.rfind('\n');
+  return "line " +
+         std::to_string(1 + std::count(before.begin(), before.end(), '\n')) +
+         ", column " +
+         std::to_string(before.size() -
+                        (line_end == std::string::npos ? 0 : line_end + 1) + 1);
+}
+
+std::vector<stale_run_input> stale_run_inputs(std::size_t size) {
+  // Digits with a non-digit now and then, so that a scan that reads on
+  // finds a number that ends, and digits only, where it finds a long one.
+  std::string gaps = "z ";
+  while (gaps.size() < size) gaps += "1234567 "[gaps.size() % 8];
+  const std::string stales[] = {gaps, "z " + std::string(size - 3, '0') + "7"};
+  std::vector<stale_run_input> v;
+  for (const std::string& stale : stales) {
+    for (std::size_t run = 0; run <= size + 8; ++run) {
+      std::string spaces;
+      for (std::size_t k = 0; k < run; ++k) spaces += " \t\n\v\f\r"[k % 6];
+      for (std::size_t after = 0; after <= 34; ++after) {
+        for (const char number : {'1', '-'}) {
+          std::string text = stale;
+          text += "b 7";
+          text += spaces;
+          text += "a ";
+          const std::size_t at = text.size();
+          text += number;
+          text.append(after, ' ');
+          const std::string what =
+              number == '1' ? ""
+                            : place(text.substr(0, at)) +
+                                  ": expected a number after 'a', found '-' "
+                                  "with no digits after it";
+          v.push_back({text, {size}, what});     // after b's record, one read
+          v.push_back({text, {size, 3}, what});  // from the start of a read
+        }
+      }
+    }
+  }
+  return v;
+}
+
+// Each read of a record until one fails, as fields and state.
+std::string every_read(std::istream& in, bool use_record) {
+  std::ostringstream s;
+  cls r('q', 42);
+  signed char c = 'q';
+  std::int32_t i = 42;
+  do {
+    if (use_record) {
+      in >> r;
+      s << r;
+    } else {
+      in >> c >> i;
+      s << c << "  " << i;
+    }
+    s << " (" << state(in) << ") ";
+  } while (in);
+  return s.str();
+}
+
+TEST(OwnBuffers, LongWhiteSpaceOverStaleBytesReadsAsTheStandard) {
+  constexpr std::size_t size = 64;
+  warm_classic_cache();  // the first read in place too
+  for (const stale_run_input& k : stale_run_inputs(size)) {
+    memory_source source(k.text, size);
+    source.plan = k.plan;
+    input_buffer ib(source, nullptr, size);
+    std::istream in(&ib);
+    ASSERT_TRUE(plain_input(in));
+    std::istringstream want(k.text);
+    const auto where = [&] {
+      return testing::PrintToString(k.text) + " " +
+             std::to_string(k.plan.size());
+    };
+    ASSERT_EQ(every_read(in, true), every_read(want, false)) << where();
+    ASSERT_EQ(ib.position(), want.rdbuf()->pubseekoff(0, std::ios_base::cur,
+                                                      std::ios_base::in))
+        << where();
+  }
+}
+
+TEST(OwnBuffers, LongWhiteSpaceOverStaleBytesEchoesEveryRecord) {
+  constexpr std::size_t size = 64;
+  warm_classic_cache();
+  for (const stale_run_input& k : stale_run_inputs(size)) {
+    std::istringstream ref(k.text);
+    std::ostringstream want;
+    signed char c = ' ';
+    std::int32_t i = 0;
+    while (ref) {
+      ref >> c >> i;
+      want << c << "  " << i << '\n';
+    }
+    memory_source source(k.text, size);
+    source.plan = k.plan;
+    input_buffer ib(source, nullptr, size);
+    std::istream in(&ib);
+    ASSERT_TRUE(plain_input(in));
+    memory_sink sink;
+    outcome o{stop::flag, {}};
+    {
+      output_buffer ob(sink, 1 << 10);
+      std::ostream out(&ob);
+      cls ss(' ', 0);
+      o = echo(in, ib, out, ss);
+    }
+    ASSERT_EQ(*sink.text, want.str())
+        << testing::PrintToString(k.text) << " " << k.plan.size();
+    ASSERT_EQ(o.why, k.what.empty() ? stop::end : stop::malformed) << o.what;
+    ASSERT_EQ(o.what, k.what);
+  }
+}
+
 // The echo loop's line end on the program's own output buffer when the
 // stream is tied, flushes after each insertion or pads the first one: the
 // writes the sink sees and the tie's flushes must be those of the standard
@@ -376,6 +541,47 @@ TEST(OwnBuffers, EchoLineEndsFollowTheStreamsSetUp) {
     }
     EXPECT_EQ(*got_sink.log, *want_sink.log) << static_cast<int>(k);
     EXPECT_EQ(got_tie.syncs, want_tie.syncs) << static_cast<int>(k);
+  }
+}
+
+// The echo loop on the program's own output buffer over a sink that fails
+// after so many bytes, against the standard operators on a twin: the loop
+// stops at the first line whose writing fails, having read no further,
+// and no line end goes in place on a stream that has failed.
+TEST(OwnBuffers, EchoStopsWhereTheOutputFails) {
+  const std::string input = "a 1 b -22\nc 333 d 4444 e 55555 f 666666 g 7";
+  warm_classic_cache();  // the record and the line end in place from the first
+  for (std::size_t size : {1u, 5u, 6u, 7u, 16u}) {
+    for (std::size_t limit = 0; limit <= 50; ++limit) {
+      SCOPED_TRACE(std::to_string(size) + " " + std::to_string(limit));
+      memory_sink got_sink, want_sink;
+      got_sink.limit = want_sink.limit = limit;
+      output_buffer got_ob(got_sink, size), want_ob(want_sink, size);
+      std::ostream got(&got_ob), want(&want_ob);
+      input_buffer got_ib(memory_source(input), nullptr, 64);
+      input_buffer want_ib(memory_source(input), nullptr, 64);
+      std::istream got_in(&got_ib), want_in(&want_ib);
+      ASSERT_TRUE(plain_decimal(got));
+      cls ss(' ', 0);
+      const outcome o = echo(got_in, got_ib, got, ss);
+      signed char c = ' ';
+      std::int32_t i = 0;
+      stop why = stop::end;
+      for (;;) {
+        want_in >> c >> i;
+        want << c << "  " << i << '\n';
+        if (!want) {
+          why = stop::output_error;
+          break;
+        }
+        if (!want_in) break;
+      }
+      ASSERT_EQ(o.why, why);
+      EXPECT_EQ(got_ib.position(), want_ib.position());
+      EXPECT_EQ(got.rdstate(), want.rdstate());
+      EXPECT_EQ(areas::put_area(got_ob), areas::put_area(want_ob));
+      EXPECT_EQ(*got_sink.text, *want_sink.text);
+    }
   }
 }
 

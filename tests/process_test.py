@@ -503,6 +503,48 @@ class Regime(unittest.TestCase):
         self.assertEqual((p.returncode, err), (0, b""))
         self.assertEqual(out.seen + rest, b"c  6\nc  6\n")
 
+    def test_non_blocking_output_drained_late(self):
+        # Standard output may be a non-blocking pipe, too: once it is full
+        # the program must wait until it can write, neither failing nor
+        # spinning, while the reader comes late.
+        if ARGS.windows:
+            self.skipTest("non-blocking descriptors are the host's")
+        import tempfile
+        records = 100000  # far more output than a pipe holds
+        late = 1.5  # seconds before the reader starts
+        r, w = os.pipe()
+        os.set_blocking(w, False)
+        with tempfile.TemporaryFile() as src:
+            src.write(b"a 1\n" * records)
+            src.seek(0)
+            p = subprocess.Popen(command(), stdin=src, stdout=w, stderr=subprocess.PIPE)
+        os.close(w)
+        try:
+            time.sleep(late)
+            seen = []
+            deadline = time.monotonic() + 30
+            while True:
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([r], [], [], left)[0]:
+                    raise AssertionError("output stopped after %d bytes" % sum(map(len, seen)))
+                chunk = os.read(r, 1 << 16)
+                if not chunk:
+                    break
+                seen.append(chunk)
+        except AssertionError:
+            p.kill()
+            raise
+        finally:
+            os.close(r)
+        err = p.stderr.read()
+        _, status, usage = os.wait4(p.pid, 0)
+        p.returncode = os.waitstatus_to_exitcode(status)
+        self.assertEqual((p.returncode, err), (0, b""))
+        self.assertTrue(b"".join(seen) == HEAD + b"a  1\n" * (records + 1), "output differs")
+        # Waiting, the program takes no processor time: spinning through
+        # the late start would take about as much as the wait lasted.
+        self.assertLess(usage.ru_utime + usage.ru_stime, late / 2)
+
 
 class Reader:
     """Reads a process's output with a deadline, as a person waits for it."""

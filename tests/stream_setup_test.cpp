@@ -39,6 +39,36 @@ std::string test_name(const std::string& name) {
   return s;
 }
 
+// ---- the classic-facet cache
+
+// The cache as a fresh process has it (cold), or as it is once the fast
+// path has been taken (warm): a row must give the standard's result either
+// way, whatever ran before it. Warm, a plain stream over the program's own
+// buffers takes the fast path from its first record; cold, it cannot.
+testing::AssertionResult set_cache(bool warm) {
+  cool_classic_cache();
+  if (warm) warm_classic_cache();
+  input_buffer ib(memory_source("a 1 "), nullptr, 64);
+  std::istream in(&ib);
+  memory_sink sink;
+  output_buffer ob(sink, 64);
+  std::ostream out(&ob);
+  if (plain_input(in) != warm || plain_decimal(out) != warm) {
+    return testing::AssertionFailure() << "the fast path is not as meant";
+  }
+  if (warm) {
+    cls r('q', 0);
+    in >> r;
+    out << r;
+    if (!in || !out || ob.room() != 60) {
+      return testing::AssertionFailure() << "the fast path was not taken";
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+const char* cache_name(bool warm) { return warm ? "warm cache" : "cold cache"; }
+
 // ---- the reader
 
 // The buffer under the stream: a string, buffers of the user's kind, a
@@ -167,6 +197,13 @@ void base_imbue_classic(std::ios& s) {
   static_cast<std::ios_base&>(s).imbue(std::locale::classic());
 }
 
+// eofbit alone, as a read that stopped at the end of the input leaves it,
+// with the bytes in the buffer that a read in place would take.
+void at_the_end(in_env& e) {
+  e.in->rdbuf()->sgetc();
+  e.in->setstate(std::ios_base::eofbit);
+}
+
 std::vector<in_setup> in_setups() {
   std::vector<in_setup> v = {
       {"plain string", source::string, nullptr},
@@ -221,6 +258,9 @@ std::vector<in_setup> in_setups() {
       {"null rdbuf", source::string, [](in_env& e) { e.in->rdbuf(nullptr); }},
       {"failed before", source::string,
        [](in_env& e) { e.in->setstate(std::ios_base::failbit); }},
+      {"at the end before", source::string, at_the_end},
+      {"user buffer, at the end before", source::user, at_the_end},
+      {"own buffer, at the end before", source::own, at_the_end},
       {"init again under a grouping global locale", source::string,
        init_grouped},
       {"init again under a grouping global locale, three-byte refills",
@@ -287,11 +327,18 @@ std::vector<in_setup> in_setups() {
 }
 
 // One input through the record's reader on one stream and through the
-// standard extraction on another set up the same way.
-void compare_reads(const in_setup& k, const std::string& input) {
-  SCOPED_TRACE(k.name + " on " + testing::PrintToString(input));
+// standard extraction on another set up the same way, the cache cold or warm
+// before either is made. Warm, a row of the program's own buffer that sets
+// nothing up must reach the fast path.
+void compare_reads(const in_setup& k, const std::string& input, bool warm) {
+  SCOPED_TRACE(k.name + " on " + testing::PrintToString(input) + ", " +
+               cache_name(warm));
+  ASSERT_TRUE(set_cache(warm));
   auto a = make(k, input);
   auto b = make(k, input);
+  if (warm && k.kind == source::own && !k.configure) {
+    ASSERT_TRUE(plain_input(*a->in));
+  }
   cls r('q', 42);
   signed char c = 'q';
   std::int32_t i = 42;
@@ -380,16 +427,19 @@ class ReaderSetup : public testing::TestWithParam<in_setup> {};
 
 TEST_P(ReaderSetup, ReadsAsTheStandardExtraction) {
   const in_setup& k = GetParam();
-  for (const char* input : fixed_inputs) compare_reads(k, input);
-  // Most set-ups see a few hundred generated inputs; the plain ones, which
-  // the fast path serves, many more.
+  for (const char* input : fixed_inputs) {
+    for (bool warm : {false, true}) compare_reads(k, input, warm);
+    if (HasFatalFailure()) return;
+  }
+  // Most set-ups see a few hundred generated inputs, in turn on a cold and
+  // a warm cache; the plain ones, which the fast path serves, many more.
   const bool plain = k.configure == nullptr && k.throw_at == never &&
                      k.kind != source::file && k.kind != source::user &&
                      k.kind != source::own;
   const int count = plain ? 20000 : 300;
   std::uint32_t seed = 20261220;
   for (int n = 0; n < count; ++n) {
-    compare_reads(k, generate(seed));
+    compare_reads(k, generate(seed), n % 2 == 1);
     if (HasFatalFailure()) return;
   }
 }
@@ -556,6 +606,13 @@ std::vector<out_setup> out_setups() {
        nullptr},
       {"exceptions failbit", s, 0, false,
        [](out_env& e) { e.out->exceptions(f::failbit); }, nullptr},
+      // failbit alone, which a failed insertion of the user's may leave.
+      {"failed before", s, 0, false,
+       [](out_env& e) { e.out->setstate(f::failbit); }, nullptr},
+      {"user buffer, failed before", sink::user, 64, false,
+       [](out_env& e) { e.out->setstate(f::failbit); }, nullptr},
+      {"own buffer, failed before", sink::own, 64, false,
+       [](out_env& e) { e.out->setstate(f::failbit); }, nullptr},
       {"locale imbued before first use", s, 0, false,
        [](out_env& e) { e.out->imbue(grouped()); }, nullptr},
       {"locale imbued after first use", s, 0, false,
@@ -666,12 +723,17 @@ void PrintTo(const out_setup& k, std::ostream* os) { *os << k.name; }
 class WriterSetup : public testing::TestWithParam<out_setup> {};
 
 // Each record through the record's writer on one stream and through the
-// standard insertion on another set up the same way.
-TEST_P(WriterSetup, WritesAsTheStandardInsertion) {
-  const out_setup& k = GetParam();
-  SCOPED_TRACE(k.name);
+// standard insertion on another set up the same way, the cache cold or warm
+// before either is made. Warm, a row of the program's own buffer that sets
+// nothing up must reach the fast path with its first record.
+void compare_writes(const out_setup& k, bool warm) {
+  SCOPED_TRACE(k.name + ", " + cache_name(warm));
+  ASSERT_TRUE(set_cache(warm));
   auto a = make(k);
   auto b = make(k);
+  if (warm && k.kind == sink::own && !k.configure && k.size >= 16) {
+    ASSERT_TRUE(plain_decimal(*a->out));
+  }
   const std::pair<signed char, std::int32_t> records[] = {
       {'a', 10},        {' ', 0},        {'x', -7}, {'m', INT32_MIN},
       {'M', INT32_MAX}, {'\0', 1234567}, {'7', 99}, {'-', -100000000},
@@ -723,6 +785,13 @@ TEST_P(WriterSetup, WritesAsTheStandardInsertion) {
   EXPECT_EQ(attempt([&] { a->out->flush(); }),
             attempt([&] { b->out->flush(); }));
   EXPECT_EQ(a->probe(), b->probe());
+}
+
+TEST_P(WriterSetup, WritesAsTheStandardInsertion) {
+  for (bool warm : {false, true}) {
+    compare_writes(GetParam(), warm);
+    if (HasFatalFailure()) return;
+  }
 }
 
 std::string out_setup_name(const testing::TestParamInfo<out_setup>& info) {
