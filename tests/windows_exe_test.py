@@ -125,7 +125,10 @@ class Exe(unittest.TestCase):
         code = subprocess.run([ARGS.objdump, "-d", ARGS.exe], check=True,
                               capture_output=True, text=True).stdout
         self.assertIn("%fs:0x18", code)  # the listing was read (the start-up reads the TEB)
-        writes = [line for line in code.splitlines() if re.search(r",%fs:", line)]
+        # A store or pop whose destination is %fs:0 itself; bytes that only
+        # decode as an access through a register are not such a store.
+        writes = [line for line in code.splitlines()
+                  if re.search(r"(,|\bpop\w*\s+)%fs:0x0\s*$", line)]
         self.assertEqual(writes, [])
 
     def test_no_compiler_identification(self):
