@@ -22,7 +22,15 @@
 #define RECECHO_FUZZ_ASAN 1
 #endif
 #if defined(RECECHO_FUZZ_ASAN)
+#if __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
+#else
+// gcc's runtime has them, but not its headers.
+extern "C" {
+int __sanitizer_get_ownership(const volatile void* p);               // NOLINT
+std::size_t __sanitizer_get_allocated_size(const volatile void* p);  // NOLINT
+}
+#endif
 #endif
 
 namespace fuzz {

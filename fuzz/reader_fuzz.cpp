@@ -307,6 +307,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   const bool fails = in.pick(8) == 7;
   const unsigned fail_point = in.next() | in.next() << 8;
+  const unsigned not_good = in.pick(4);
   const unsigned reads = in.pick(16);
   for (unsigned n = 0; n < reads; ++n) source.sizes.push_back(in.next());
   const text_plan plan(in);
@@ -331,10 +332,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                 std::to_string(arg) + ")",
             ta, tb);
   }
-  // Then the rest of the text, record by record, as the program reads it.
+  // Then the rest of the text, record by record, as the program reads it;
+  // when the input says so, each record is tried first on a stream with
+  // eofbit, failbit or badbit alone, the bytes there to be read.
   a.in->clear();
   b.in->clear();
   for (std::size_t left = seen.size() + 2; left != 0; --left, ++n) {
+    if (not_good != 0) {
+      const std::string ta = caught(a, 8, not_good) + caught(a, 0, 0);
+      const std::string tb = caught(b, 8, not_good) + caught(b, 0, 0);
+      compare(a, b, "read " + std::to_string(n) + " when not good", ta, tb);
+      a.in->clear();
+      b.in->clear();
+    }
     const std::string ta = caught(a, 0, 0);
     const std::string tb = caught(b, 0, 0);
     compare(a, b, "read " + std::to_string(n), ta, tb);
