@@ -303,7 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   source.buffer_size = in.buffer_size();
   if (in.pick(4) == 3) {
     static const char patterns[] = "7 0\t-+x\n";
-    source.scribble = patterns[in.pick(8)];
+    source.scribble = static_cast<unsigned char>(patterns[in.pick(8)]);
   }
   const bool fails = in.pick(8) == 7;
   const unsigned fail_point = in.next() | in.next() << 8;

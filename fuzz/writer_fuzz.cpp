@@ -196,7 +196,7 @@ struct twin {
     return s == side::model && static_cast<model_buffer&>(*buffer).failed;
   }
   // The bytes that reached the sink, and those still held.
-  std::string probe() {
+  std::string probe() const {
     return std::to_string(out->rdstate()) + " error " +
            std::to_string(error()) + " | " + sink.log + "| " + sink.text +
            " | " + put_area::held(*buffer);
