@@ -1,5 +1,7 @@
 #include "record_scan.h"
 
+#include <cassert>
+
 #include "compiler.h"
 #include "white_space.h"
 #include "word.h"
@@ -51,8 +53,11 @@ inline bool too_large(std::uint64_t magnitude, bool negative) {
 // null for none or too many or out of range. Ten digits and the byte after
 // them lie in the area, so the digits need no bound but their count. Nine
 // fit in 32 bits; a tenth is checked against the bound.
-inline const char* digits_bytewise(const char* p, char ch, bool negative,
-                                   signed char& c, std::int32_t& i) {
+inline const char* digits_bytewise(const char* p,
+                                   [[maybe_unused]] const char* e, char ch,
+                                   bool negative, signed char& c,
+                                   std::int32_t& i) {
+  assert(e - p >= 11);
   std::uint32_t m = 0;
   const int n = leading_digits<9>(p, m);
   if (n == 0) return nullptr;
@@ -70,6 +75,7 @@ inline const char* digits_bytewise(const char* p, char ch, bool negative,
 }  // namespace
 
 const char* skip_white_space_by_word(const char* p, const char* e) {
+  assert(p <= e);
   while (e - p >= 8) {
     const word::u64 other = ~word::spaces(word::load(p)) & word::high;
     if (other != 0) return p + word::first(other);
@@ -98,6 +104,7 @@ RECECHO_SSE2_TARGET inline unsigned others_at(const char* p) {
 
 RECECHO_SSE2_TARGET const char* skip_white_space_by_vector(const char* p,
                                                            const char* e) {
+  assert(p <= e);
   // Sixty-four bytes a step while they are all white space.
   while (e - p >= 64) {
     const __m128i all =
@@ -130,6 +137,7 @@ const char* skip_white_space(const char* p, const char* e) {
 
 const char* scan_record_bytewise(const char* p, const char* e, signed char& c,
                                  std::int32_t& i) {
+  assert(p <= e);
   while (p != e && space_at(p)) ++p;
   if (p == e) return nullptr;
   const char ch = *p++;
@@ -138,7 +146,7 @@ const char* scan_record_bytewise(const char* p, const char* e, signed char& c,
   const bool negative = *p == '-';
   if (negative || *p == '+') ++p;
   if (e - p < 11) return nullptr;
-  return digits_bytewise(p, ch, negative, c, i);
+  return digits_bytewise(p, e, ch, negative, c, i);
 }
 
 // White space by table, the common one or two bytes with no branch; digits
@@ -146,6 +154,7 @@ const char* scan_record_bytewise(const char* p, const char* e, signed char& c,
 // (after any long run of white space); otherwise it goes byte by byte.
 const char* scan_record(const char* p, const char* e, signed char& c,
                         std::int32_t& i) {
+  assert(p <= e);
   const char* const start = p;
   using namespace word;
   if (e - start < 32) return scan_record_bytewise(start, e, c, i);
@@ -155,6 +164,9 @@ const char* scan_record(const char* p, const char* e, signed char& c,
     p = skip_white_space(p, e);
     if (e - p < 32) return scan_record_bytewise(p, e, c, i);
   }
+  // Two bytes of white space at most since the 32, or a long run and the
+  // 32 checked again: the character, two more and the sign lie within.
+  assert(e - p >= 30);
   const char ch = *p++;
   p += static_cast<int>(space_at(p));
   p += static_cast<int>(space_at(p));
@@ -163,9 +175,10 @@ const char* scan_record(const char* p, const char* e, signed char& c,
   const bool negative = lead == '-';
   p += static_cast<int>(negative | (lead == '+'));
   // At most 7 bytes taken since the 32: the number has 11 ahead of it.
+  assert(e - p >= 11);
   if (sizeof(void*) < 8) {
     // 64-bit words cost more than they save on a 32-bit machine.
-    return digits_bytewise(p, ch, negative, c, i);
+    return digits_bytewise(p, e, ch, negative, c, i);
   }
   const u64 w = load(p);
   const u64 other = ~digits(w) & high;
@@ -180,6 +193,7 @@ const char* scan_record(const char* p, const char* e, signed char& c,
   }
   std::uint64_t mag = number(values);
   p += 8;
+  assert(e - p >= 3);  // two more digits at most, and the byte after them
   unsigned d = digit_at(p);
   if (d <= 9) {
     mag = mag * 10 + d;
