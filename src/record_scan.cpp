@@ -459,10 +459,14 @@ RECECHO_ALWAYS_INLINE inline bool in_window(const char* p, const char* e,
   const auto lead = static_cast<unsigned char>(p[num]);
   const bool negative = lead == '-';
   const unsigned sign = static_cast<unsigned>(negative | (lead == '+'));
-  // Bits of the bytes from the first digit on that end the digits, in a
-  // word wide enough for a shift by the window's size.
+  // Bits of the bytes from the first digit on that end the digits: by one
+  // shift, in a word wide enough for a shift by the window's size, where
+  // the machine shifts such a word in one step.
   using wide = std::conditional_t<(V::size < 32), std::uint32_t, std::uint64_t>;
-  const wide stops = wide{~m.digit & V::all} >> (num + sign);
+  const std::uint32_t others = ~m.digit & V::all;
+  const auto stops = V::size < 32 || sizeof(void*) >= 8
+                         ? static_cast<wide>(wide{others} >> (num + sign))
+                         : wide{others >> num >> sign};
   if (stops == 0) return false;
   const auto len = static_cast<unsigned>(rececho_low_bit(stops));
   const unsigned digits_end = num + sign + len;
