@@ -140,8 +140,10 @@ TEST_P(ScanVariant, WhiteSpaceRunsOfEveryLength) {
   for (std::size_t run = 0; run < 150; ++run) {
     std::string ws;
     for (std::size_t k = 0; k < run; ++k) ws += " \t\n\v\f\r"[k * 7 % 6];
-    const std::string records[] = {ws + "a 1", ws + "a -2147483648",
-                                   "a" + ws + "-17", ws + "b" + ws + "+42", ws};
+    const std::string records[] = {
+        ws + "a 1", ws + "a -2147483648",
+        std::string("a").append(ws).append("-17"),
+        std::string(ws).append("b").append(ws).append("+42"), ws};
     for (const auto& record : records) {
       for (std::size_t pad = 0; pad < 45; ++pad) {
         const exact_bytes text(record + std::string(pad, pad % 2 ? ' ' : '9'));
