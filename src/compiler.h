@@ -100,6 +100,14 @@ inline bool rececho_has_ssse3() {
 #define RECECHO_NOINLINE
 #endif
 
+// Arguments in registers, for a call through a pointer on 32-bit x86,
+// where they would otherwise go through the stack.
+#if defined(__GNUC__) && defined(__i386__)
+#define RECECHO_REGISTER_ARGS __attribute__((regparm(3)))
+#else
+#define RECECHO_REGISTER_ARGS
+#endif
+
 #if RECECHO_SSE2 == 2
 // Whether the processor has SSE2, asked once.
 inline bool rececho_has_sse2() {

@@ -43,9 +43,8 @@ inline int leading_digits(const char* p, std::uint32_t& m) {
 // 2^31 for a negative number, 2^31 - 1 otherwise.
 inline void set_fields(char ch, bool negative, std::uint32_t magnitude,
                        signed char& c, std::int32_t& i) {
-  const std::uint32_t minus = 0u - static_cast<std::uint32_t>(negative);
   c = static_cast<signed char>(ch);
-  i = static_cast<std::int32_t>((magnitude ^ minus) - minus);
+  i = static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
 }
 
 // Whether the ten-digit magnitude is out of range for its sign.
@@ -159,8 +158,10 @@ namespace {
 // White space by table, the common one or two bytes with no branch; digits
 // eight at a time by masks. The record must leave 32 bytes from its start
 // (after any long run of white space); otherwise it goes byte by byte.
-const char* scan_record_plain(const char* p, const char* e, signed char& c,
-                              std::int32_t& i) {
+RECECHO_REGISTER_ARGS const char* scan_record_plain(const char* p,
+                                                    const char* e,
+                                                    signed char& c,
+                                                    std::int32_t& i) {
   assert(p <= e);
   const char* const start = p;
   using namespace word;
@@ -549,8 +550,8 @@ RECECHO_ALWAYS_INLINE inline bool first_window_settles(const char* p,
     return scan_past_window<set>(p, e, at, c, i);                         \
   }                                                                       \
   RECECHO_TARGET(#set)                                                    \
-  const char* scan_##set(const char* p, const char* e, signed char& c,    \
-                         std::int32_t& i) {                               \
+  RECECHO_REGISTER_ARGS const char* scan_##set(                           \
+      const char* p, const char* e, signed char& c, std::int32_t& i) {    \
     return scan_by_window<set>(p, e, c, i);                               \
   }                                                                       \
   RECECHO_TARGET(#set) bool settles_##set(const char* p, const char* e) { \
@@ -593,19 +594,21 @@ const scan_variant& scan_variant_in_use() {
 
 namespace {
 
-using scan_function = const char* (*)(const char*, const char*, signed char&,
-                                      std::int32_t&);
+using scan_function = RECECHO_REGISTER_ARGS const char* (*)(const char*,
+                                                            const char*,
+                                                            signed char&,
+                                                            std::int32_t&);
 
-const char* scan_first(const char* p, const char* e, signed char& c,
-                       std::int32_t& i);
+RECECHO_REGISTER_ARGS const char* scan_first(const char* p, const char* e,
+                                             signed char& c, std::int32_t& i);
 
 // The way chosen, set on the first record; until then, the choice. Set up
 // before any code runs, so that a record read during another file's
 // static initialisation finds it.
 std::atomic<scan_function> chosen_scan{scan_first};
 
-const char* scan_first(const char* p, const char* e, signed char& c,
-                       std::int32_t& i) {
+RECECHO_REGISTER_ARGS const char* scan_first(const char* p, const char* e,
+                                             signed char& c, std::int32_t& i) {
   const scan_function f = scan_variant_in_use().scan;
   chosen_scan.store(f, std::memory_order_relaxed);
   return f(p, e, c, i);

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "compiler.h"
+
 // A whole record in the bytes [p, e), read as the standard extraction of a
 // character and then a decimal integer reads a good one in the classic
 // locale: white space skipped before each, an optional sign, digits, and a
@@ -23,8 +25,8 @@ struct scan_variant {
   const char* name;
   // Whether this processor runs it.
   bool (*runs_here)();
-  const char* (*scan)(const char* p, const char* e, signed char& c,
-                      std::int32_t& i);
+  RECECHO_REGISTER_ARGS const char* (*scan)(const char* p, const char* e,
+                                            signed char& c, std::int32_t& i);
   // Whether the first window at p settles the record, good or not, with no
   // byte-at-a-time step; always false for the plain code.
   bool (*settles)(const char* p, const char* e);
