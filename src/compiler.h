@@ -84,11 +84,6 @@ inline std::uint32_t rececho_little_endian(std::uint32_t x) { return x; }
 #define RECECHO_ALWAYS_INLINE __attribute__((always_inline))
 #define RECECHO_NOINLINE __attribute__((noinline))
 // What the processor has; asked once a run, when the code is chosen.
-// AVX2 counts only where the system keeps its registers.
-inline bool rececho_has_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
 inline bool rececho_has_ssse3() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("ssse3");

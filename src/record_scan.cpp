@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
-#include <type_traits>
 
 #include "compiler.h"
 #include "white_space.h"
@@ -223,12 +222,11 @@ bool never(const char*, const char*) { return false; }
 namespace {
 
 // The vector steps' tables.
-struct alignas(32) vector_tables {
+struct alignas(16) vector_tables {
   // The white-space byte with the low four bits k, at k, where there is one
-  // ('\t' to '\r', and ' ' at 0), twice for AVX2's two lanes: a byte looks
-  // up its own value only if it is white space (a byte with its high bit
-  // set looks up 0).
-  std::uint8_t space[32];
+  // ('\t' to '\r', and ' ' at 0): a byte looks up its own value only if
+  // it is white space (a byte with its high bit set looks up 0).
+  std::uint8_t space[16];
   // Loaded at +s, for s from 1 to 16: the shuffle that moves the first s
   // bytes of 16 to the end, zeros before them.
   std::int8_t align[32];
@@ -236,8 +234,8 @@ struct alignas(32) vector_tables {
   std::uint8_t tail[32];
   // Digits by a byte's sign after an addition: only '0' to '9' go above
   // 117 plus 70, only '\t' to '\r' above 122 plus 114.
-  std::int8_t plus70[32];
-  std::int8_t above117[32];
+  std::int8_t plus70[16];
+  std::int8_t above117[16];
   std::int8_t plus114[16];
   std::int8_t above122[16];
   std::int8_t blank[16];
@@ -253,15 +251,15 @@ constexpr vector_tables make_vector_tables() {
   vector_tables t{};
   for (const char b : {' ', '\t', '\n', '\v', '\f', '\r'}) {
     const auto u = static_cast<std::uint8_t>(b);
-    t.space[u & 15] = t.space[16 + (u & 15)] = u;
+    t.space[u & 15] = u;
   }
   for (int k = 0; k < 32; ++k) {
     t.align[k] = static_cast<std::int8_t>(k - 16);  // negative: a zero byte
     t.tail[k] = k < 16 ? 0 : 0xff;
-    t.plus70[k] = 70;
-    t.above117[k] = 117;
   }
   for (int k = 0; k < 16; ++k) {
+    t.plus70[k] = 70;
+    t.above117[k] = 117;
     t.plus114[k] = 114;
     t.above122[k] = 122;
     t.blank[k] = ' ';
@@ -333,39 +331,6 @@ inline halves digits_by_shuffle(const char* q, unsigned s, unsigned len) {
                     _mm_loadu_si128(at16(t.tail + len)));
   return join_pairs(_mm_maddubs_epi16(values, _mm_load_si128(at16(t.ten_one))));
 }
-
-// A window of 32 bytes.
-struct avx2 {
-  static const char* second_window(const char* p, const char* e, unsigned at,
-                                   signed char& c, std::int32_t& i);
-  static constexpr int size = 32;
-  static constexpr std::uint32_t all = 0xffffffff;
-  RECECHO_TARGET("avx2")
-  static window_masks classify(const char* p, [[maybe_unused]] const char* e) {
-    assert(e - p >= size);
-    const vector_tables& t = constants();
-    const auto at32 = [](const auto* q) {
-      return reinterpret_cast<const __m256i*>(q);
-    };
-    const __m256i v = _mm256_loadu_si256(at32(p));
-    const __m256i space =
-        _mm256_shuffle_epi8(_mm256_load_si256(at32(t.space)), v);
-    return {static_cast<std::uint32_t>(
-                _mm256_movemask_epi8(_mm256_cmpeq_epi8(space, v))),
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(
-                _mm256_add_epi8(v, _mm256_load_si256(at32(t.plus70))),
-                _mm256_load_si256(at32(t.above117)))))};
-  }
-  // The len digits ending end bytes into the window, from the 16 bytes
-  // that end there, or the window's first 16.
-  RECECHO_TARGET("avx2")
-  static halves digits(const char* p, [[maybe_unused]] const char* e,
-                       unsigned end, unsigned len) {
-    assert(end < size && e - p >= size);
-    if (end <= 16) return digits_by_shuffle(p, end, len);
-    return digits_by_shuffle(p + (end - 16), 16, len);
-  }
-};
 
 // A window of 16 bytes, white space by a shuffle.
 struct ssse3 {
@@ -460,14 +425,8 @@ RECECHO_ALWAYS_INLINE inline bool in_window(const char* p, const char* e,
   const auto lead = static_cast<unsigned char>(p[num]);
   const bool negative = lead == '-';
   const unsigned sign = static_cast<unsigned>(negative | (lead == '+'));
-  // Bits of the bytes from the first digit on that end the digits: by one
-  // shift, in a word wide enough for a shift by the window's size, where
-  // the machine shifts such a word in one step.
-  using wide = std::conditional_t<(V::size < 32), std::uint32_t, std::uint64_t>;
-  const std::uint32_t others = ~m.digit & V::all;
-  const auto stops = V::size < 32 || sizeof(void*) >= 8
-                         ? static_cast<wide>(wide{others} >> (num + sign))
-                         : wide{others >> num >> sign};
+  // Bits of the bytes from the first digit on that end the digits.
+  const std::uint32_t stops = (~m.digit & V::all) >> (num + sign);
   if (stops == 0) return false;
   const auto len = static_cast<unsigned>(rececho_low_bit(stops));
   const unsigned digits_end = num + sign + len;
@@ -558,7 +517,6 @@ RECECHO_ALWAYS_INLINE inline bool first_window_settles(const char* p,
     return first_window_settles<set>(p, e);                               \
   }
 
-RECECHO_SCAN_FUNCTIONS(avx2)
 RECECHO_SCAN_FUNCTIONS(ssse3)
 RECECHO_SCAN_FUNCTIONS(sse2)
 #undef RECECHO_SCAN_FUNCTIONS
@@ -576,7 +534,6 @@ bool has_sse2() {
 
 extern const scan_variant scan_variants[] = {
 #if RECECHO_X86_VECTORS
-    {"avx2", rececho_has_avx2, scan_avx2, settles_avx2},
     {"ssse3", rececho_has_ssse3, scan_ssse3, settles_ssse3},
     {"sse2", has_sse2, scan_sse2, settles_sse2},
 #endif
