@@ -465,8 +465,8 @@ RECECHO_ALWAYS_INLINE inline const char* scan_by_window(const char* p,
   return V::second_window(p, e, at, c, i);
 }
 
-// What the first window did not hold: at is the character's place in it,
-// 0 for none, and is not looked at unless the first window was taken.
+// What the first window did not hold: at is where that window found the
+// character, 0 where it found none or was not taken.
 template <class V>
 RECECHO_ALWAYS_INLINE inline const char* scan_past_window(const char* p,
                                                           const char* e,

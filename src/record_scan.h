@@ -18,9 +18,8 @@ const char* scan_record(const char* p, const char* e, signed char& c,
 
 // The way of scanning that scan_record takes, chosen once a run from what
 // the processor has, and each way this build has: a window of 16 bytes
-// with SSSE3 or with SSE2 (x86 only), and plain code. Each
-// gives the same result as scan_record_bytewise on every input. The tests
-// call each of them.
+// with SSSE3 or with SSE2 (x86 only), and plain code. Each gives the same
+// result as scan_record_bytewise on every input; the tests call each.
 struct scan_variant {
   const char* name;
   // Whether this processor runs it.
