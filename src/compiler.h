@@ -29,6 +29,15 @@ inline int rececho_top_bit(std::uint32_t x) {
 }
 
 // The index of the lowest set bit of x, which must not be 0.
+inline int rececho_low_bit(std::uint32_t x) {
+#if defined(__GNUC__)
+  return __builtin_ctz(x);
+#else
+  int n = 0;
+  for (; (x & 1) == 0; x >>= 1) ++n;
+  return n;
+#endif
+}
 inline int rececho_low_bit(std::uint64_t x) {
 #if defined(__GNUC__)
   return __builtin_ctzll(x);
@@ -76,6 +85,36 @@ inline std::uint32_t rececho_little_endian(std::uint32_t x) { return x; }
 #else
 #define RECECHO_SSE2 0
 #define RECECHO_SSE2_TARGET
+#endif
+
+// Vector code for instruction sets the build does not assume, chosen at
+// run time (x86-64 and 32-bit x86): RECECHO_X86_VECTORS is 1 where the
+// compiler builds a function for a set named by RECECHO_TARGET and can ask
+// the processor what it has, 0 elsewhere. RECECHO_ALWAYS_INLINE lets such
+// a function take in plain code written once for every set.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define RECECHO_X86_VECTORS 1
+#define RECECHO_TARGET(isa) __attribute__((target(isa)))
+#define RECECHO_ALWAYS_INLINE __attribute__((always_inline))
+#define RECECHO_NOINLINE __attribute__((noinline))
+// What the processor has; asked once a run, when the code is chosen.
+inline bool rececho_has_ssse3() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3");
+}
+#else
+#define RECECHO_X86_VECTORS 0
+#define RECECHO_TARGET(isa)
+#define RECECHO_ALWAYS_INLINE
+#define RECECHO_NOINLINE
+#endif
+
+// Arguments in registers, for a call through a pointer on 32-bit x86,
+// where they would otherwise go through the stack.
+#if defined(__GNUC__) && defined(__i386__)
+#define RECECHO_REGISTER_ARGS __attribute__((regparm(3)))
+#else
+#define RECECHO_REGISTER_ARGS
 #endif
 
 #if RECECHO_SSE2 == 2
