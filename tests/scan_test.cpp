@@ -29,6 +29,8 @@ class ScanVariant : public testing::TestWithParam<scan_variant> {
   }
 };
 
+class WindowedScanVariant : public ScanVariant {};
+
 // The bytes in an allocation of exactly their size, so that a sanitizer
 // sees a read on either side.
 struct exact_bytes {
@@ -173,10 +175,7 @@ TEST_P(ScanVariant, RandomBytesFromEveryStart) {
 // The records that the tables above hold the window to are settled by the
 // window itself, good or not, not by the byte-at-a-time path behind it;
 // those that are not, go to that path.
-TEST_P(ScanVariant, TheFirstWindowSettlesShortRecords) {
-  if (std::string(GetParam().name) == "plain") {
-    GTEST_SKIP() << "the plain code has no window";
-  }
+TEST_P(WindowedScanVariant, TheFirstWindowSettlesShortRecords) {
   const std::string room(40, ' ');
   const std::string settled[] = {"a 1",          "\nq -123456789\n", "5\t+7 ",
                                  "x 2147483648", "x 12345678901",    "x -"};
@@ -193,12 +192,22 @@ TEST_P(ScanVariant, TheFirstWindowSettlesShortRecords) {
   }
 }
 
+std::string variant_name(const testing::TestParamInfo<scan_variant>& v) {
+  return v.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ScanVariant,
+                         testing::ValuesIn(scan_variants,
+                                           scan_variants + scan_variant_count),
+                         variant_name);
+
+// The plain code, last, has no window; a build with no other way has none
+// of these.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WindowedScanVariant);
 INSTANTIATE_TEST_SUITE_P(
-    All, ScanVariant,
-    testing::ValuesIn(scan_variants, scan_variants + scan_variant_count),
-    [](const testing::TestParamInfo<scan_variant>& variant) {
-      return std::string(variant.param.name);
-    });
+    All, WindowedScanVariant,
+    testing::ValuesIn(scan_variants, scan_variants + scan_variant_count - 1),
+    variant_name);
 
 // The scan in use is the best way this processor runs, and the plain code,
 // last, runs anywhere.

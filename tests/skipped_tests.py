@@ -41,6 +41,14 @@ class Build:
         self.asserting = "-DNDEBUG" not in (
             cache.get("CMAKE_CXX_FLAGS", "") + " " +
             cache.get("CMAKE_CXX_FLAGS_" + build_type, ""))
+        # The record scan's ways that this processor lacks (the Windows build
+        # runs on this processor too, under wine).
+        try:
+            with open("/proc/cpuinfo", encoding="utf-8") as f:
+                flags = set(re.findall(r"^flags\s*:(.*)$", f.read(), re.M)[0].split())
+        except (OSError, IndexError):
+            flags = set()
+        self.ssse3 = "ssse3" in flags
         self.mandoc = not cache.get("RECECHO_MANDOC", "").endswith("NOTFOUND")
         self.man = shutil.which("man") is not None
         self.strace = shutil.which("strace") is not None and subprocess.run(
@@ -65,6 +73,7 @@ CONDITIONS = {
         lambda b: b.linux and not b.optimized,
     "A build with its assertions compiled out (`default` and `windows-i686`)":
         lambda b: not b.asserting,
+    "A processor without SSSE3": lambda b: not b.ssse3,
     "Windows build under wine": lambda b: b.windows,
     "Windows build under wine, without the host's `de_DE.UTF-8` locale":
         lambda b: b.windows and not b.german,
