@@ -3,7 +3,6 @@
 #include <cassert>
 
 #include "line_count.h"
-#include "record_scan.h"
 #include "space_search.h"
 
 namespace {

@@ -39,11 +39,4 @@ const scan_variant& scan_variant_in_use();
 const char* scan_record_bytewise(const char* p, const char* e, signed char& c,
                                  std::int32_t& i);
 
-// The first byte in [p, e) that is not white space, or e: sixteen bytes a
-// step with SSE2, eight elsewhere.
-const char* skip_white_space(const char* p, const char* e);
-
-// The eight-byte search, which the tests hold against the other.
-const char* skip_white_space_by_word(const char* p, const char* e);
-
 #endif

@@ -11,6 +11,7 @@
 #include "own_buffer.h"
 #include "plain_stream.h"
 #include "record_scan.h"
+#include "space_search.h"
 #include "word.h"
 
 namespace {

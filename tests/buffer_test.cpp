@@ -21,6 +21,7 @@
 #include "output_buffer.h"
 #include "platform.h"
 #include "record_scan.h"
+#include "space_search.h"
 #include "test_support.h"
 
 namespace {
