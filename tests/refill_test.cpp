@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -35,7 +34,7 @@ struct run_source {
     if ((*reads)++ == throw_at) throw test_error{};
     const std::size_t k = std::min({n, chunk, text->size() - *at});
     if (k == 0 && fail) return {-1, 5};
-    std::memcpy(p, text->data() + *at, k);
+    std::copy_n(text->data() + *at, k, p);
     *at += k;
     return {static_cast<std::ptrdiff_t>(k), 0};
   }
@@ -98,7 +97,10 @@ TEST(ReadRecord, SkipsWhiteSpaceAcrossRefillsAsTheStandardDoes) {
   for (const std::string& run : runs) {
     for (const std::string& tail : {std::string("b 7 "), std::string(),
                                     std::string("c -12"), std::string("d")}) {
-      const std::string input = "a 1" + run + tail + run;
+      std::string input = "a 1";
+      input += run;
+      input += tail;
+      input += run;
       for (std::size_t chunk : {1u, 7u, 16u, 33u, 64u}) {
         for (int throw_at = -1; throw_at < 12; ++throw_at) {
           for (const bool fail : {false, true}) {
