@@ -51,9 +51,10 @@ constexpr u64 digits(u64 w) { return between<'0' - 1, '9' + 1>(w); }
 // The index of the first byte flagged in m, which must not be 0.
 inline int first(u64 m) { return rececho_low_bit(m) >> 3; }
 
-// Division by d of every x < limit as x * multiplier >> shift: the least
-// shift whose multiplier, 2^shift / d rounded up, is exact, found by trying
-// every x (the domains here are small).
+// Division by d of every x < limit as x * multiplier >> shift, with the
+// least shift whose multiplier, 2^shift / d rounded up, errs by so little
+// that (limit - 1) * (multiplier * d - 2^shift) < 2^shift: then x / d and
+// x * multiplier / 2^shift differ by less than 1 / d, and have one floor.
 struct reciprocal {
   u64 multiplier;
   int shift;
@@ -61,9 +62,7 @@ struct reciprocal {
 constexpr reciprocal reciprocal_of(u64 d, u64 limit) {
   for (int s = 0;; ++s) {
     const u64 m = ((u64{1} << s) + d - 1) / d;
-    bool exact = true;
-    for (u64 x = 0; x < limit && exact; ++x) exact = x * m >> s == x / d;
-    if (exact) return {m, s};
+    if ((limit - 1) * (m * d - (u64{1} << s)) < u64{1} << s) return {m, s};
   }
 }
 
