@@ -2,6 +2,7 @@
 #define RECECHO_TEXT_FORM_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -26,7 +27,7 @@ constexpr std::uint64_t power_of_ten(int k) {
 // them: adding such a number m to its entry carries into the count there.
 constexpr std::array<std::uint64_t, 32> digit_steps() {
   std::array<std::uint64_t, 32> steps{};
-  for (int b = 0; b < 32; ++b) {
+  for (std::size_t b = 0; b < 32; ++b) {
     const std::uint64_t low = std::uint64_t{1} << b;
     int digits = 1;
     while (power_of_ten(digits) <= low) ++digits;
@@ -49,7 +50,7 @@ constexpr int digits_of(std::uint64_t m) {
 // table only rises with m, and the true count steps once at most in such a
 // range: right at both ends and on both sides of each power of ten in it,
 // the table is right throughout.
-constexpr bool steps_count(int b) {
+constexpr bool steps_count(std::size_t b) {
   const std::uint64_t low = b == 0 ? 0 : std::uint64_t{1} << b;
   const std::uint64_t high = (std::uint64_t{2} << b) - 1;
   const auto right = [b](std::uint64_t m) {
@@ -63,7 +64,7 @@ constexpr bool steps_count(int b) {
   return true;
 }
 constexpr bool steps_count_all() {
-  for (int b = 0; b < 32; ++b) {
+  for (std::size_t b = 0; b < 32; ++b) {
     if (!steps_count(b)) return false;
   }
   return true;
@@ -72,7 +73,8 @@ static_assert(steps_count_all(), "the digit count's table is wrong");
 
 // Decimal digits of m.
 inline int digit_count(std::uint32_t m) {
-  return static_cast<int>((m + steps[rececho_top_bit(m | 1)]) >> 32);
+  const auto b = static_cast<std::size_t>(rececho_top_bit(m | 1));
+  return static_cast<int>((m + steps[b]) >> 32);
 }
 
 constexpr char digit_pairs[] =
