@@ -109,45 +109,6 @@ inline std::uint32_t hundreds(std::uint32_t x) {
          hundredth.shift;
 }
 
-// x / d for every x below limit, by a 32-bit multiply giving 64 bits, and
-// a shift: a 32-bit build may take a divide instruction for x / d instead.
-template <std::uint64_t d, std::uint64_t limit>
-inline std::uint32_t quotient(std::uint32_t x) {
-  constexpr word::reciprocal r = word::reciprocal_of(d, limit);
-  static_assert(r.multiplier < std::uint64_t{1} << 32, "too wide a multiplier");
-  return static_cast<std::uint32_t>(
-      std::uint64_t{x} * static_cast<std::uint32_t>(r.multiplier) >> r.shift);
-}
-
-// The prefix of a number of five digits or more, once its last eight
-// digits are in place, leading zeros and all, and its first two before them
-// if it has more: written over the leading zeros, the sign with no branch.
-inline void long_prefix(signed char c, std::int32_t i, char* to) {
-  prefix(c, to);
-  const auto minus = static_cast<char>(-static_cast<int>(i < 0));
-  to[3] = static_cast<char>(to[3] ^ ((to[3] ^ '-') & minus));
-}
-
-// The text of a number of at most four digits, the magnitude m < 10000,
-// ending at p.
-inline void short_text(signed char c, std::uint32_t m, char* to, char* p) {
-  prefix(c, to);
-  // Where a positive number's first digit goes: that digit is written over
-  // it, with no branch on the sign.
-  to[3] = '-';
-  if (m >= 100) {
-    const std::uint32_t hi = hundreds(m);
-    p -= 2;
-    std::memcpy(p, pair(m - hi * 100), 2);
-    m = hi;
-  }
-  if (m >= 10) {
-    std::memcpy(p - 2, pair(m), 2);
-  } else {
-    p[-1] = static_cast<char>('0' + m);
-  }
-}
-
 }  // namespace text_form_detail
 
 // Bytes of the record's text.
@@ -156,47 +117,72 @@ inline int text_size(std::int32_t i) {
   return 3 + (i < 0 ? 1 : 0) + digit_count(magnitude(i));
 }
 
-// The record's text in 64-bit words: exactly size bytes at to. Five digits
-// or more make eight bytes of text at least: the last eight digits go in
-// one store, their quotients in the word's lanes.
+// The record's text in 64-bit words: exactly size bytes at to.
 inline void text_form_64(signed char c, std::int32_t i, char* to, int size) {
   using namespace text_form_detail;
   char* const p = to + size;
   const std::uint32_t m = magnitude(i);
   if (m >= 10000) {
+    // Five digits or more, so that the text has eight bytes at least: the
+    // last eight digits in one store, leading zeros and all, and the first
+    // two before them; then the prefix over the leading zeros.
     const std::uint32_t top = m / 100000000;
     word::store(p - 8, word::text(m - top * 100000000));
     if (top != 0) std::memcpy(p - 10, pair(top), 2);
-    long_prefix(c, i, to);
+    prefix(c, to);
+    const auto minus = static_cast<char>(-static_cast<int>(i < 0));
+    to[3] = static_cast<char>(to[3] ^ ((to[3] ^ '-') & minus));
     return;
   }
-  short_text(c, m, to, p);
+  prefix(c, to);
+  // Where a positive number's first digit goes: that digit is written over
+  // it, with no branch on the sign.
+  to[3] = '-';
+  std::uint32_t v = m;
+  char* q = p;
+  if (v >= 100) {
+    const std::uint32_t hi = hundreds(v);
+    q -= 2;
+    std::memcpy(q, pair(v - hi * 100), 2);
+    v = hi;
+  }
+  if (v >= 10) {
+    std::memcpy(q - 2, pair(v), 2);
+  } else {
+    q[-1] = static_cast<char>('0' + v);
+  }
 }
 
-// The record's text in 32-bit words: exactly size bytes at to. As in 64-bit
-// words, the last eight digits at once, leading zeros and all, here as four
-// pairs: no loop and no divide instruction, the quotients by 10^8 and 10^4
-// each a multiply and a shift, and the two fours' pairs side by side.
+// The record's text in 32-bit words: exactly size bytes at to.
 inline void text_form_32(signed char c, std::int32_t i, char* to, int size) {
   using namespace text_form_detail;
-  char* const p = to + size;
-  const std::uint32_t m = magnitude(i);
-  if (m >= 10000) {
-    const std::uint32_t top = quotient<100000000, std::uint64_t{1} << 32>(m);
-    const std::uint32_t rest = m - top * 100000000;
-    const std::uint32_t a = quotient<10000, 100000000>(rest);
-    const std::uint32_t b = rest - a * 10000;
-    const std::uint32_t ah = hundreds(a);
-    const std::uint32_t bh = hundreds(b);
-    std::memcpy(p - 8, pair(ah), 2);
-    std::memcpy(p - 6, pair(a - ah * 100), 2);
-    std::memcpy(p - 4, pair(bh), 2);
-    std::memcpy(p - 2, pair(b - bh * 100), 2);
-    if (top != 0) std::memcpy(p - 10, pair(top), 2);
-    long_prefix(c, i, to);
-    return;
+  prefix(c, to);
+  // Where a positive number's first digit goes: that digit is written over
+  // it, with no branch on the sign.
+  to[3] = '-';
+  std::uint32_t m = magnitude(i);
+  char* q = to + size;
+  // Four digits a step, then the last one to four.
+  while (m >= 10000) {
+    const std::uint32_t d = m / 10000;
+    const std::uint32_t r = m - d * 10000;
+    const std::uint32_t hi = hundreds(r);
+    q -= 4;
+    std::memcpy(q, pair(hi), 2);
+    std::memcpy(q + 2, pair(r - hi * 100), 2);
+    m = d;
   }
-  short_text(c, m, to, p);
+  if (m >= 100) {
+    const std::uint32_t hi = hundreds(m);
+    q -= 2;
+    std::memcpy(q, pair(m - hi * 100), 2);
+    m = hi;
+  }
+  if (m >= 10) {
+    std::memcpy(q - 2, pair(m), 2);
+  } else {
+    q[-1] = static_cast<char>('0' + m);
+  }
 }
 
 // The record's text in the machine's words.
