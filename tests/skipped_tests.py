@@ -49,6 +49,7 @@ class Build:
         except (OSError, IndexError):
             flags = set()
         self.ssse3 = "ssse3" in flags
+        self.exhaustive = cache.get("RECECHO_EXHAUSTIVE_TEXT", "OFF") == "ON"
         self.mandoc = not cache.get("RECECHO_MANDOC", "").endswith("NOTFOUND")
         self.man = shutil.which("man") is not None
         self.strace = shutil.which("strace") is not None and subprocess.run(
@@ -74,6 +75,8 @@ CONDITIONS = {
     "A build with its assertions compiled out (`default` and `windows-i686`)":
         lambda b: not b.asserting,
     "A processor without SSSE3": lambda b: not b.ssse3,
+    "A build other than an optimized native one without sanitizers":
+        lambda b: not b.exhaustive,
     "Windows build under wine": lambda b: b.windows,
     "Windows build under wine, without the host's `de_DE.UTF-8` locale":
         lambda b: b.windows and not b.german,

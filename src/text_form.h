@@ -1,0 +1,197 @@
+#ifndef RECECHO_TEXT_FORM_H
+#define RECECHO_TEXT_FORM_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "compiler.h"
+#include "word.h"
+
+// The record's text written in place: the character, two spaces, the number
+// in decimal, exactly text_size bytes and no store outside them. Two ways of
+// writing it, one in 64-bit words and one in 32-bit ones: text_form takes
+// the machine's at compile time, and the tests run both on any machine.
+namespace text_form_detail {
+
+// 10^k, for k from 0 to 19.
+constexpr std::uint64_t power_of_ten(int k) {
+  std::uint64_t p = 1;
+  for (; k > 0; --k) p *= 10;
+  return p;
+}
+
+// For each bit length b + 1, 2^32 times the fewest digits its numbers have,
+// less the power of ten at which they gain one more, if one lies among
+// them: adding such a number m to its entry carries into the count there.
+constexpr std::array<std::uint64_t, 32> digit_steps() {
+  std::array<std::uint64_t, 32> steps{};
+  for (std::size_t b = 0; b < 32; ++b) {
+    const std::uint64_t low = std::uint64_t{1} << b;
+    int digits = 1;
+    while (power_of_ten(digits) <= low) ++digits;
+    steps[b] = std::uint64_t{static_cast<unsigned>(digits)} << 32;
+    if (power_of_ten(digits) < 2 * low) {
+      steps[b] += (std::uint64_t{1} << 32) - power_of_ten(digits);
+    }
+  }
+  return steps;
+}
+constexpr std::array<std::uint64_t, 32> steps = digit_steps();
+
+constexpr int digits_of(std::uint64_t m) {
+  int n = 1;
+  while (m >= 10) m /= 10, ++n;
+  return n;
+}
+
+// Whether the table counts every m of bit length b + 1. The count by the
+// table only rises with m, and the true count steps once at most in such a
+// range: right at both ends and on both sides of each power of ten in it,
+// the table is right throughout.
+constexpr bool steps_count(std::size_t b) {
+  const std::uint64_t low = b == 0 ? 0 : std::uint64_t{1} << b;
+  const std::uint64_t high = (std::uint64_t{2} << b) - 1;
+  const auto right = [b](std::uint64_t m) {
+    return static_cast<int>((m + steps[b]) >> 32) == digits_of(m);
+  };
+  if (!right(low) || !right(high)) return false;
+  for (int k = 1; k < 10; ++k) {
+    const std::uint64_t p = power_of_ten(k);
+    if (p > low && p <= high && (!right(p - 1) || !right(p))) return false;
+  }
+  return true;
+}
+constexpr bool steps_count_all() {
+  for (std::size_t b = 0; b < 32; ++b) {
+    if (!steps_count(b)) return false;
+  }
+  return true;
+}
+static_assert(steps_count_all(), "the digit count's table is wrong");
+
+// Decimal digits of m.
+inline int digit_count(std::uint32_t m) {
+  const auto b = static_cast<std::size_t>(rececho_top_bit(m | 1));
+  return static_cast<int>((m + steps[b]) >> 32);
+}
+
+constexpr char digit_pairs[] =
+    "0001020304050607080910111213141516171819"
+    "2021222324252627282930313233343536373839"
+    "4041424344454647484950515253545556575859"
+    "6061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+inline const char* pair(std::uint32_t v) {
+  return digit_pairs + std::size_t{v} * 2;
+}
+
+inline std::uint32_t magnitude(std::int32_t i) {
+  auto m = static_cast<std::uint32_t>(i);
+  if (i < 0) m = 0u - m;
+  return m;
+}
+
+// The character and the two spaces.
+inline void prefix(signed char c, char* to) {
+  to[0] = static_cast<char>(c);
+  to[1] = ' ';
+  to[2] = ' ';
+}
+
+// x / 100 for x < 10000, in 32 bits.
+constexpr word::reciprocal hundredth = word::reciprocal_of(100, 10000);
+static_assert(9999 * hundredth.multiplier < (std::uint64_t{1} << 32),
+              "x / 100 overflows 32 bits");
+inline std::uint32_t hundreds(std::uint32_t x) {
+  return x * static_cast<std::uint32_t>(hundredth.multiplier) >>
+         hundredth.shift;
+}
+
+}  // namespace text_form_detail
+
+// Bytes of the record's text.
+inline int text_size(std::int32_t i) {
+  using namespace text_form_detail;
+  return 3 + (i < 0 ? 1 : 0) + digit_count(magnitude(i));
+}
+
+// The record's text in 64-bit words: exactly size bytes at to.
+inline void text_form_64(signed char c, std::int32_t i, char* to, int size) {
+  using namespace text_form_detail;
+  char* const p = to + size;
+  const std::uint32_t m = magnitude(i);
+  if (m >= 10000) {
+    // Five digits or more, so that the text has eight bytes at least: the
+    // last eight digits in one store, leading zeros and all, and the first
+    // two before them; then the prefix over the leading zeros.
+    const std::uint32_t top = m / 100000000;
+    word::store(p - 8, word::text(m - top * 100000000));
+    if (top != 0) std::memcpy(p - 10, pair(top), 2);
+    prefix(c, to);
+    const auto minus = static_cast<char>(-static_cast<int>(i < 0));
+    to[3] = static_cast<char>(to[3] ^ ((to[3] ^ '-') & minus));
+    return;
+  }
+  prefix(c, to);
+  // Where a positive number's first digit goes: that digit is written over
+  // it, with no branch on the sign.
+  to[3] = '-';
+  std::uint32_t v = m;
+  char* q = p;
+  if (v >= 100) {
+    const std::uint32_t hi = hundreds(v);
+    q -= 2;
+    std::memcpy(q, pair(v - hi * 100), 2);
+    v = hi;
+  }
+  if (v >= 10) {
+    std::memcpy(q - 2, pair(v), 2);
+  } else {
+    q[-1] = static_cast<char>('0' + v);
+  }
+}
+
+// The record's text in 32-bit words: exactly size bytes at to.
+inline void text_form_32(signed char c, std::int32_t i, char* to, int size) {
+  using namespace text_form_detail;
+  prefix(c, to);
+  // Where a positive number's first digit goes: that digit is written over
+  // it, with no branch on the sign.
+  to[3] = '-';
+  std::uint32_t m = magnitude(i);
+  char* q = to + size;
+  // Four digits a step, then the last one to four.
+  while (m >= 10000) {
+    const std::uint32_t d = m / 10000;
+    const std::uint32_t r = m - d * 10000;
+    const std::uint32_t hi = hundreds(r);
+    q -= 4;
+    std::memcpy(q, pair(hi), 2);
+    std::memcpy(q + 2, pair(r - hi * 100), 2);
+    m = d;
+  }
+  if (m >= 100) {
+    const std::uint32_t hi = hundreds(m);
+    q -= 2;
+    std::memcpy(q, pair(m - hi * 100), 2);
+    m = hi;
+  }
+  if (m >= 10) {
+    std::memcpy(q - 2, pair(m), 2);
+  } else {
+    q[-1] = static_cast<char>('0' + m);
+  }
+}
+
+// The record's text in the machine's words.
+inline void text_form(signed char c, std::int32_t i, char* to, int size) {
+  if constexpr (sizeof(void*) >= 8) {
+    text_form_64(c, i, to, size);
+  } else {
+    text_form_32(c, i, to, size);
+  }
+}
+
+#endif
