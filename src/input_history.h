@@ -68,7 +68,7 @@ class input_history {
   const char* mark_ = nullptr;    // a mark not yet searched from
   const char* search_ = nullptr;  // where the search since the mark goes on
   int found_ = 2;                 // bytes found since the mark, up to 2
-  byte_at since_[2] = {};
+  byte_at since_[2] = {{-1, 0, 0, 0}, {-1, 0, 0, 0}};
 
   byte_at graph_{-1, 0, 0, 0};
 };

@@ -121,7 +121,7 @@ RECECHO_REGISTER_ARGS const char* scan_record_plain(const char* p,
   const auto lead = static_cast<unsigned char>(*p);
   const bool negative = lead == '-';
   p += static_cast<int>(negative | (lead == '+'));
-  // At most 7 bytes taken since the 32: the number has 11 ahead of it.
+  // At most 6 bytes taken since the 32: the number has 11 ahead of it.
   assert(e - p >= 11);
   if (sizeof(void*) < 8) {
     // 64-bit words cost more than they save on a 32-bit machine.
@@ -172,8 +172,9 @@ struct alignas(16) vector_tables {
   std::int8_t align[32];
   // Loaded at +n, for n up to 16: 0xff in the last n bytes of 16.
   std::uint8_t tail[32];
-  // Digits by a byte's sign after an addition: only '0' to '9' go above
-  // 117 plus 70, only '\t' to '\r' above 122 plus 114.
+  // Digits and control white space by a signed compare after an addition:
+  // adding 70 takes '0' to '9', and no other byte, above 117; adding 114
+  // takes '\t' to '\r', and no other byte, above 122.
   std::int8_t plus70[16];
   std::int8_t above117[16];
   std::int8_t plus114[16];
@@ -347,7 +348,8 @@ struct sse2 {
 // that is not good) and the fields if it is good, where the window holds
 // the record; false where it does not (all white space, or a record that
 // goes on past the window), with at set to the character if there is one.
-// In plain code, taken into each set's own functions.
+// Written once in plain code and inlined into each instruction set's own
+// functions.
 template <class V>
 RECECHO_ALWAYS_INLINE inline bool in_window(const char* p, const char* e,
                                             const char*& end, unsigned& at,

@@ -609,8 +609,9 @@ TEST(OwnBuffers, WritesEveryDigitCountAsTheStandardDoes) {
   EXPECT_EQ(*sink.text, want.str());
 }
 
-// The record scan eight bytes at a time against the scan a byte at a time,
-// on records of every shape at every distance from the end of the bytes.
+// The record scan in use (a vector step on most processors) against the
+// scan a byte at a time, on records of every shape at every distance from
+// the end of the bytes.
 TEST(ScanRecord, WordsAndBytesAgree) {
   const std::string spaces[] = {"", " ", "\t\n", "\r\n\v", "\f  \t\n "};
   const std::string numbers[] = {

@@ -133,6 +133,14 @@ TEST(InputHistory, KnowsEveryByteAsTheTextSaysAtEveryRefillSize) {
   }
 }
 
+// Before any mark there is nothing since one, as after a mark at the end.
+TEST(InputHistory, NoMarkNoBytesSinceIt) {
+  input_buffer b(memory_source("x 1"), nullptr, 8);
+  EXPECT_EQ(b.sgetc(), 'x');
+  EXPECT_EQ(b.history().first_since_mark().at, -1);
+  EXPECT_EQ(b.history().second_since_mark().at, -1);
+}
+
 // A graph's column when its line started many refills back, with no line
 // end since; and one read back after refills of white space alone.
 TEST(InputHistory, ColumnsAndGraphsRefillsBack) {
