@@ -9,7 +9,6 @@
 // buffers and the calls a user's buffer logged must agree. Any difference
 // aborts.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <ios>
 #include <istream>
@@ -21,24 +20,14 @@
 #include <string>
 
 #include "cls.h"
+#include "fuzz_support.h"
 #include "input_buffer.h"
 #include "output_buffer.h"
 #include "test_support.h"
 
 namespace {
 
-// The input, a byte at a time; zeros once it runs out, which pick the
-// plain choices.
-struct bytes_in {
-  const std::uint8_t* p;
-  std::size_t left;
-  unsigned next() {
-    if (left == 0) return 0;
-    --left;
-    return *p++;
-  }
-  unsigned pick(unsigned n) { return next() % n; }
-};
+using fuzz::bytes_in;
 
 // Bytes of record text: mostly from an alphabet of what records are made
 // of, now and then any byte.
@@ -55,6 +44,7 @@ std::string text_from(bytes_in& in, std::size_t most) {
   return s;
 }
 
+// The locales this target picks among, as its corpus was made with them.
 const std::locale& locale_of(unsigned k) {
   switch (k % 4) {
     case 1:
@@ -376,31 +366,9 @@ std::string caught(twin& t, unsigned op, unsigned arg) {
   return "";
 }
 
-// Bytes as a C programmer writes them, so that a report shows them all.
-std::string shown(const std::string& s) {
-  std::string t;
-  for (char ch : s) {
-    const auto u = static_cast<unsigned char>(ch);
-    if (u >= 0x20 && u < 0x7f && u != '\\') {
-      t += ch;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", u);
-      t += hex;
-    }
-  }
-  return t;
-}
-
 void check(bool same, const std::string& what, const std::string& a,
            const std::string& b) {
-  if (!same) {
-    std::fprintf(stderr,
-                 "stream_fuzz: record operators differ from the standard: %s\n"
-                 "  record:   %s\n  standard: %s\n",
-                 what.c_str(), shown(a).c_str(), shown(b).c_str());
-    std::abort();
-  }
+  fuzz::check("stream_fuzz", same, what, a, b);
 }
 
 }  // namespace
