@@ -109,6 +109,21 @@ inline std::uint32_t hundreds(std::uint32_t x) {
          hundredth.shift;
 }
 
+// The last one to four digits of a number, m < 10000 of them, ending at q.
+inline void last_digits(std::uint32_t m, char* q) {
+  if (m >= 100) {
+    const std::uint32_t hi = hundreds(m);
+    q -= 2;
+    std::memcpy(q, pair(m - hi * 100), 2);
+    m = hi;
+  }
+  if (m >= 10) {
+    std::memcpy(q - 2, pair(m), 2);
+  } else {
+    q[-1] = static_cast<char>('0' + m);
+  }
+}
+
 }  // namespace text_form_detail
 
 // Bytes of the record's text.
@@ -138,19 +153,7 @@ inline void text_form_64(signed char c, std::int32_t i, char* to, int size) {
   // Where a positive number's first digit goes: that digit is written over
   // it, with no branch on the sign.
   to[3] = '-';
-  std::uint32_t v = m;
-  char* q = p;
-  if (v >= 100) {
-    const std::uint32_t hi = hundreds(v);
-    q -= 2;
-    std::memcpy(q, pair(v - hi * 100), 2);
-    v = hi;
-  }
-  if (v >= 10) {
-    std::memcpy(q - 2, pair(v), 2);
-  } else {
-    q[-1] = static_cast<char>('0' + v);
-  }
+  last_digits(m, p);
 }
 
 // The record's text in 32-bit words: exactly size bytes at to.
@@ -172,17 +175,7 @@ inline void text_form_32(signed char c, std::int32_t i, char* to, int size) {
     std::memcpy(q + 2, pair(r - hi * 100), 2);
     m = d;
   }
-  if (m >= 100) {
-    const std::uint32_t hi = hundreds(m);
-    q -= 2;
-    std::memcpy(q, pair(m - hi * 100), 2);
-    m = hi;
-  }
-  if (m >= 10) {
-    std::memcpy(q - 2, pair(m), 2);
-  } else {
-    q[-1] = static_cast<char>('0' + m);
-  }
+  last_digits(m, q);
 }
 
 // The record's text in the machine's words.
