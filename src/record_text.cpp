@@ -21,6 +21,20 @@ std::istream& read_standard(std::istream& in, signed char& c, std::int32_t& i) {
   return in >> c >> i;
 }
 
+// The record at the buffer's next bytes, read in place if it is all there
+// and good. Into locals first: a store through the record's character
+// could be a store to anything, after which the buffer must be read again.
+inline bool read_in_place(input_buffer& b, signed char& c, std::int32_t& i) {
+  signed char ch;
+  std::int32_t number;
+  const char* const end = scan_record(b.next(), b.end(), ch, number);
+  if (end == nullptr) return false;
+  b.move_to(end);
+  c = ch;
+  i = number;
+  return true;
+}
+
 // A record after white space that runs to the end of the bytes read: the
 // run skipped here, across refills, where the standard extraction would go
 // a byte at a time; the standard extraction takes over from where the run
@@ -31,14 +45,7 @@ RECECHO_COLD std::istream& read_across_refills(std::istream& in,
   while (skip_white_space(b.next(), b.end()) == b.end()) {
     b.move_to(b.end());
     if (!b.refill()) break;
-    signed char ch;
-    std::int32_t number;
-    if (const char* const end = scan_record(b.next(), b.end(), ch, number)) {
-      b.move_to(end);
-      c = ch;
-      i = number;
-      return in;
-    }
+    if (read_in_place(b, c, i)) return in;
   }
   return read_standard(in, c, i);
 }
@@ -49,17 +56,7 @@ std::istream& read_record(std::istream& in, signed char& c, std::int32_t& i) {
   std::ios& s = in;
   if (input_buffer* const b = own_buffer<input_buffer>(s.rdbuf())) {
     if (plain_input(s)) {
-      // Into locals first: a store through the record's character could
-      // be a store to anything, after which the buffer must be read again.
-      signed char ch;
-      std::int32_t number;
-      if (const char* const end =
-              scan_record(b->next(), b->end(), ch, number)) {
-        b->move_to(end);
-        c = ch;
-        i = number;
-        return in;
-      }
+      if (read_in_place(*b, c, i)) return in;
       return read_across_refills(in, *b, c, i);
     }
   }
