@@ -10,7 +10,6 @@
 #include "own_buffer.h"
 #include "plain_stream.h"
 #include "record_scan.h"
-#include "space_search.h"
 #include "text_form.h"
 
 namespace {
@@ -35,6 +34,13 @@ inline bool read_in_place(input_buffer& b, signed char& c, std::int32_t& i) {
   return true;
 }
 
+// Whether only white space is left of the bytes read: the history has
+// found the last byte that is not, once for each refill, so this looks at
+// no byte.
+inline bool only_white_space_left(input_buffer& b) {
+  return b.history().last_graph().at < b.position();
+}
+
 // A record after white space that runs to the end of the bytes read: the
 // run skipped here, across refills, where the standard extraction would go
 // a byte at a time; the standard extraction takes over from where the run
@@ -42,10 +48,10 @@ inline bool read_in_place(input_buffer& b, signed char& c, std::int32_t& i) {
 RECECHO_COLD std::istream& read_across_refills(std::istream& in,
                                                input_buffer& b, signed char& c,
                                                std::int32_t& i) {
-  while (skip_white_space(b.next(), b.end()) == b.end()) {
+  while (only_white_space_left(b)) {
     b.move_to(b.end());
     if (!b.refill()) break;
-    if (read_in_place(b, c, i)) return in;
+    if (!only_white_space_left(b) && read_in_place(b, c, i)) return in;
   }
   return read_standard(in, c, i);
 }

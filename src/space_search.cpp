@@ -37,13 +37,13 @@ const char* last_non_space_by_word(const char* p, const char* e) {
 #if RECECHO_SSE2
 namespace {
 
-// 0xff in each of the 16 bytes at p that is white space.
+// 0xff in each of the 16 bytes at p that is white space. Adding 114 takes
+// '\t' to '\r', and no other byte, above 122 as a signed byte.
 RECECHO_SSE2_TARGET inline __m128i spaces_at(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i control = _mm_sub_epi8(v, _mm_set1_epi8('\t'));  // tab..CR
-  const __m128i in_range = _mm_cmpeq_epi8(
-      _mm_min_epu8(control, _mm_set1_epi8('\r' - '\t')), control);
-  return _mm_or_si128(in_range, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+  const __m128i control =
+      _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_set1_epi8(114)), _mm_set1_epi8(122));
+  return _mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
 }
 
 // A bit for each of the 16 bytes at p that is not white space.
@@ -75,10 +75,10 @@ RECECHO_SSE2_TARGET const char* last_non_space_by_vector(const char* p,
   assert(p <= e);
   // Sixty-four bytes a step while they are all white space.
   while (e - p >= 64) {
-    if ((others_at(e - 64) | others_at(e - 48) | others_at(e - 32) |
-         others_at(e - 16)) != 0) {
-      break;
-    }
+    const __m128i all =
+        _mm_and_si128(_mm_and_si128(spaces_at(e - 64), spaces_at(e - 48)),
+                      _mm_and_si128(spaces_at(e - 32), spaces_at(e - 16)));
+    if (_mm_movemask_epi8(all) != 0xffff) break;
     e -= 64;
   }
   for (; e - p >= 16; e -= 16) {
