@@ -12,10 +12,12 @@
 
 std::int32_t II;
 
-// The loop is the program's hot path: with link-time optimization, the
-// record operators from their own file are inlined into it.
-RECECHO_FLATTEN outcome echo(std::istream& in, input_buffer& buf,
-                             std::ostream& out, cls& ss) {
+namespace {
+
+// The loop, written once and built into each way below.
+RECECHO_ALWAYS_INLINE inline outcome echo_loop(std::istream& in,
+                                               input_buffer& buf,
+                                               std::ostream& out, cls& ss) {
   // Each line end is what out << '\n' writes. Whether it can go straight
   // into the program's own output buffer is found once for out's buffer,
   // tie and flags, which the loop itself never changes (see echo.h); the
@@ -53,4 +55,44 @@ RECECHO_FLATTEN outcome echo(std::istream& in, input_buffer& buf,
     if (!in_state) return diagnose(in, buf);
   }
   return {stop::flag, {}};
+}
+
+// The loop is the program's hot path: with link-time optimization, the
+// record operators from their own files are inlined into it, and so is
+// the record scan built for the same instruction set.
+RECECHO_FLATTEN outcome echo_plain(std::istream& in, input_buffer& buf,
+                                   std::ostream& out, cls& ss) {
+  return echo_loop(in, buf, out, ss);
+}
+
+bool always() { return true; }
+
+#if RECECHO_X86_VECTORS
+RECECHO_TARGET("ssse3")
+RECECHO_FLATTEN outcome echo_ssse3(std::istream& in, input_buffer& buf,
+                                   std::ostream& out, cls& ss) {
+  return echo_loop(in, buf, out, ss);
+}
+#endif
+
+}  // namespace
+
+extern const echo_way echo_ways[] = {
+#if RECECHO_X86_VECTORS
+    {"ssse3", rececho_has_ssse3, echo_ssse3},
+#endif
+    {"plain", always, echo_plain},
+};
+extern const std::size_t echo_way_count =
+    sizeof echo_ways / sizeof echo_ways[0];
+
+outcome echo(std::istream& in, input_buffer& buf, std::ostream& out,
+             cls& ss) {
+  // Called by name, not through the table: with link-time optimization the
+  // loop is then built for the streams the program passes.
+#if RECECHO_X86_VECTORS
+  static const bool ssse3 = rececho_has_ssse3();
+  if (ssse3) return echo_ssse3(in, buf, out, ss);
+#endif
+  return echo_plain(in, buf, out, ss);
 }

@@ -1,6 +1,7 @@
 #ifndef RECECHO_ECHO_H
 #define RECECHO_ECHO_H
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -34,5 +35,19 @@ struct outcome {
 // first line, where looking at them for every line would cost some eight
 // instructions a record.
 outcome echo(std::istream& in, input_buffer& buf, std::ostream& out, cls& ss);
+
+// The loop as built for each instruction set this build has, the best
+// first and plain code last: the one built for SSSE3 takes the record scan
+// for SSSE3 into itself, where the others call the scan chosen for the
+// run. echo takes the first the processor runs; each gives the same
+// result, and the tests call each.
+struct echo_way {
+  const char* name;
+  bool (*runs_here)();  // whether this processor runs it
+  outcome (*loop)(std::istream& in, input_buffer& buf, std::ostream& out,
+                  cls& ss);
+};
+extern const echo_way echo_ways[];
+extern const std::size_t echo_way_count;
 
 #endif

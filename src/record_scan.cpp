@@ -44,7 +44,9 @@ inline int leading_digits(const char* p, std::uint32_t& m) {
 inline void set_fields(char ch, bool negative, std::uint32_t magnitude,
                        signed char& c, std::int32_t& i) {
   c = static_cast<signed char>(ch);
-  i = static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
+  // Negated by arithmetic, not a branch on a sign that may come at random.
+  const std::uint32_t flip = 0u - static_cast<std::uint32_t>(negative);
+  i = static_cast<std::int32_t>((magnitude ^ flip) - flip);
 }
 
 // Whether the ten-digit magnitude is out of range for its sign.
@@ -517,5 +519,10 @@ RECECHO_REGISTER_ARGS const char* scan_first(const char* p, const char* e,
 
 const char* scan_record(const char* p, const char* e, signed char& c,
                         std::int32_t& i) {
-  return chosen_scan.load(std::memory_order_relaxed)(p, e, c, i);
+  const scan_function f = chosen_scan.load(std::memory_order_relaxed);
+#if RECECHO_X86_VECTORS
+  // Called by name, so that a caller built for SSSE3 can take it inline.
+  if (f == scan_ssse3) return scan_ssse3(p, e, c, i);
+#endif
+  return f(p, e, c, i);
 }

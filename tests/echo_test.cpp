@@ -11,6 +11,10 @@
 #include "output_buffer.h"
 #include "test_support.h"
 
+// A way of the loop by its name in a failure's message.
+void PrintTo(const echo_way& w, std::ostream* out);
+void PrintTo(const echo_way& w, std::ostream* out) { *out << w.name; }
+
 namespace {
 
 struct echo_case {
@@ -24,13 +28,13 @@ void PrintTo(const echo_case& k, std::ostream* os) {
   *os << testing::PrintToString(k.input);
 }
 
-class Echo : public testing::TestWithParam<echo_case> {};
+using echo_loop = outcome (*)(std::istream&, input_buffer&, std::ostream&,
+                              cls&);
 
 // Small refills, so records and white space cross buffer boundaries, and
 // large ones, where records are read in place; into a string stream and
 // into the program's own output buffer, where they are written in place.
-TEST_P(Echo, EchoesEachReadAndSaysWhyItStopped) {
-  const echo_case& k = GetParam();
+void expect_echo(const echo_case& k, echo_loop loop) {
   for (std::size_t chunk :
        {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
     for (std::size_t size : {std::size_t{4}, std::size_t{4096}}) {
@@ -43,17 +47,24 @@ TEST_P(Echo, EchoesEachReadAndSaysWhyItStopped) {
         std::ostringstream text;
         std::ostream& out = own ? own_out : static_cast<std::ostream&>(text);
         cls ss(' ', 0);
-        const outcome o = echo(in, buf, out, ss);
+        const outcome o = loop(in, buf, out, ss);
         out.flush();
         const std::string written = own ? *sink.text : text.str();
         const std::string where = "chunk " + std::to_string(chunk) + ", size " +
                                   std::to_string(size) + (own ? ", own" : "");
-        EXPECT_EQ(written, k.output) << where;
+        EXPECT_EQ(written, k.output) << testing::PrintToString(k.input) << ", "
+                                     << where;
         EXPECT_EQ(o.why, k.why) << where;
         EXPECT_EQ(o.what, k.what) << where;
       }
     }
   }
+}
+
+class Echo : public testing::TestWithParam<echo_case> {};
+
+TEST_P(Echo, EchoesEachReadAndSaysWhyItStopped) {
+  expect_echo(GetParam(), echo);
 }
 
 const echo_case echo_cases[] = {
@@ -126,6 +137,30 @@ std::string echo_name(const testing::TestParamInfo<echo_case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Echo, testing::ValuesIn(echo_cases), echo_name);
+
+// Each way the loop is built, called directly on every case; the ways
+// this processor lacks show as skipped.
+class EchoWay : public testing::TestWithParam<echo_way> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().runs_here()) {
+      GTEST_SKIP() << "the processor lacks " << GetParam().name;
+    }
+  }
+};
+
+TEST_P(EchoWay, EchoesEveryCase) {
+  for (const echo_case& k : echo_cases) expect_echo(k, GetParam().loop);
+}
+
+std::string way_name(const testing::TestParamInfo<echo_way>& w) {
+  return w.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, EchoWay,
+                         testing::ValuesIn(echo_ways,
+                                           echo_ways + echo_way_count),
+                         way_name);
 
 TEST(Echo, ReportsAReadError) {
   input_buffer buf(memory_source("a 1 b", 1 << 16, EIO));
