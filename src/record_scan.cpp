@@ -49,6 +49,26 @@ inline void set_fields(char ch, bool negative, std::uint32_t magnitude,
   i = static_cast<std::int32_t>((magnitude ^ flip) - flip);
 }
 
+// A scan called out of line with fields of its own, copied to c and i
+// when it succeeds: a caller that takes another scan inline can then keep
+// the fields in registers instead of memory. On a 32-bit machine, short
+// of registers, that costs more than it saves, and the fields are passed.
+template <class Scan>
+inline const char* into_locals(Scan scan, signed char& c, std::int32_t& i) {
+  if constexpr (sizeof(void*) < 8) {
+    return scan(c, i);
+  } else {
+    signed char ch;
+    std::int32_t number;
+    const char* const end = scan(ch, number);
+    if (end != nullptr) {
+      c = ch;
+      i = number;
+    }
+    return end;
+  }
+}
+
 // Whether the ten-digit magnitude is out of range for its sign.
 inline bool too_large(std::uint64_t magnitude, bool negative) {
   return magnitude > 2147483647u + static_cast<unsigned>(negative);
@@ -406,7 +426,11 @@ RECECHO_ALWAYS_INLINE inline const char* scan_by_window(const char* p,
   const char* end;
   unsigned at = 0;
   if (e - p >= V::size + 10 && in_window<V>(p, e, end, at, c, i)) return end;
-  return V::second_window(p, e, at, c, i);
+  return into_locals(
+      [p, e, at](signed char& ch, std::int32_t& number) {
+        return V::second_window(p, e, at, ch, number);
+      },
+      c, i);
 }
 
 // What the first window did not hold: at is where that window found the
@@ -524,5 +548,9 @@ const char* scan_record(const char* p, const char* e, signed char& c,
   // Called by name, so that a caller built for SSSE3 can take it inline.
   if (f == scan_ssse3) return scan_ssse3(p, e, c, i);
 #endif
-  return f(p, e, c, i);
+  return into_locals(
+      [f, p, e](signed char& ch, std::int32_t& number) {
+        return f(p, e, ch, number);
+      },
+      c, i);
 }
