@@ -86,8 +86,7 @@ extern const echo_way echo_ways[] = {
 extern const std::size_t echo_way_count =
     sizeof echo_ways / sizeof echo_ways[0];
 
-outcome echo(std::istream& in, input_buffer& buf, std::ostream& out,
-             cls& ss) {
+outcome echo(std::istream& in, input_buffer& buf, std::ostream& out, cls& ss) {
   // Called by name, not through the table: with link-time optimization the
   // loop is then built for the streams the program passes.
 #if RECECHO_X86_VECTORS

@@ -203,6 +203,8 @@ struct alignas(16) vector_tables {
   std::int8_t above122[16];
   std::int8_t blank[16];
   std::int8_t zero[16];
+  std::int8_t minus[16];
+  std::int8_t plus[16];
   // The factors that join neighbours: digits, pairs, fours.
   std::int8_t ten_one[16];
   std::int16_t ten_one16[8];
@@ -227,6 +229,8 @@ constexpr vector_tables make_vector_tables() {
     t.above122[k] = 122;
     t.blank[k] = ' ';
     t.zero[k] = '0';
+    t.minus[k] = '-';
+    t.plus[k] = '+';
     t.ten_one[k] = k % 2 == 0 ? 10 : 1;
   }
   for (int k = 0; k < 8; ++k) {
@@ -253,10 +257,13 @@ const __m128i* at16(const T* p) {
   return reinterpret_cast<const __m128i*>(p);
 }
 
-// Bits of the bytes of a window that are white space, and digits.
+// Bits of the bytes of a window that are white space, digits, and (on a
+// 64-bit machine; 0 elsewhere) signs and minus signs.
 struct window_masks {
   std::uint32_t space;
   std::uint32_t digit;
+  std::uint32_t sign;
+  std::uint32_t minus;
 };
 
 // Sixteen digits' values, the first eight's and the last eight's.
@@ -270,6 +277,18 @@ RECECHO_TARGET("sse2") inline std::uint32_t digit_bits(__m128i v) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(
       _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_load_si128(at16(t.plus70))),
                      _mm_load_si128(at16(t.above117)))));
+}
+
+// The masks of a window whose white space is given.
+RECECHO_TARGET("sse2")
+inline window_masks masks_with(std::uint32_t space, __m128i v) {
+  const vector_tables& t = constants();
+  if constexpr (sizeof(void*) < 8) return {space, digit_bits(v), 0, 0};
+  const auto minus = static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_load_si128(at16(t.minus)))));
+  const auto plus = static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_load_si128(at16(t.plus)))));
+  return {space, digit_bits(v), minus | plus, minus};
 }
 
 // Eight values of 0 to 99, each two digits of sixteen: fours, then eights.
@@ -307,9 +326,9 @@ struct ssse3 {
     const __m128i v = _mm_loadu_si128(at16(p));
     const __m128i space =
         _mm_shuffle_epi8(_mm_load_si128(at16(constants().space)), v);
-    return {
+    return masks_with(
         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(space, v))),
-        digit_bits(v)};
+        v);
   }
   RECECHO_TARGET("ssse3")
   static halves digits(const char* p, [[maybe_unused]] const char* e,
@@ -335,8 +354,7 @@ struct sse2 {
         _mm_cmpeq_epi8(v, _mm_load_si128(at16(t.blank))),
         _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_load_si128(at16(t.plus114))),
                        _mm_load_si128(at16(t.above122))));
-    return {static_cast<std::uint32_t>(_mm_movemask_epi8(space)),
-            digit_bits(v)};
+    return masks_with(static_cast<std::uint32_t>(_mm_movemask_epi8(space)), v);
   }
   RECECHO_TARGET("sse2")
   static halves digits(const char* p, [[maybe_unused]] const char* e,
@@ -385,15 +403,37 @@ RECECHO_ALWAYS_INLINE inline bool in_window(const char* p, const char* e,
     return false;
   }
   at = static_cast<unsigned>(rececho_low_bit(marks));
-  const auto num = static_cast<unsigned>(rececho_low_bit(after));
-  const auto lead = static_cast<unsigned char>(p[num]);
-  const bool negative = lead == '-';
-  const unsigned sign = static_cast<unsigned>(negative | (lead == '+'));
-  // Bits of the bytes from the first digit on that end the digits.
-  const std::uint32_t stops = (~m.digit & V::all) >> (num + sign);
-  if (stops == 0) return false;
-  const auto len = static_cast<unsigned>(rececho_low_bit(stops));
-  const unsigned digits_end = num + sign + len;
+  unsigned digits_end;
+  unsigned len;
+  bool negative;
+  if constexpr (sizeof(void*) >= 8) {
+    // Where the digits end is found from the masks alone, with no byte
+    // read and no count taken on the way: that is the chain of dependent
+    // steps from one record's start to the next. The bit of the byte after
+    // the character, then that of the number's first digit, past a sign;
+    // adding it to the digits carries through their run to the bit after
+    // it (the same bit where there is no digit there, bit 16 past the
+    // window).
+    const std::uint32_t lead = after & (0u - after);
+    const std::uint32_t first = lead + (lead & m.sign);
+    const std::uint32_t stop = (m.digit + first) & ~m.digit;
+    if (stop > V::all) return false;
+    digits_end = static_cast<unsigned>(rececho_low_bit(stop));
+    len = digits_end - static_cast<unsigned>(rececho_low_bit(first));
+    negative = (lead & m.minus) != 0;
+  } else {
+    // Short of registers, a 32-bit machine does better reading the byte
+    // after the character than keeping masks of signs.
+    const auto num = static_cast<unsigned>(rececho_low_bit(after));
+    const auto lead = static_cast<unsigned char>(p[num]);
+    negative = lead == '-';
+    const unsigned sign = static_cast<unsigned>(negative | (lead == '+'));
+    // Bits of the bytes from the first digit on that end the digits.
+    const std::uint32_t stops = (~m.digit & V::all) >> (num + sign);
+    if (stops == 0) return false;
+    len = static_cast<unsigned>(rececho_low_bit(stops));
+    digits_end = num + sign + len;
+  }
   end = nullptr;
   if (len - 1 >= 10) return true;  // none, or eleven or more
   const halves d = V::digits(p, e, digits_end, len);

@@ -52,8 +52,8 @@ void expect_echo(const echo_case& k, echo_loop loop) {
         const std::string written = own ? *sink.text : text.str();
         const std::string where = "chunk " + std::to_string(chunk) + ", size " +
                                   std::to_string(size) + (own ? ", own" : "");
-        EXPECT_EQ(written, k.output) << testing::PrintToString(k.input) << ", "
-                                     << where;
+        EXPECT_EQ(written, k.output)
+            << testing::PrintToString(k.input) << ", " << where;
         EXPECT_EQ(o.why, k.why) << where;
         EXPECT_EQ(o.what, k.what) << where;
       }
