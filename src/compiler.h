@@ -12,9 +12,12 @@
 #define RECECHO_FLATTEN __attribute__((flatten))
 // Kept out of line and out of the hot path's way: for what runs rarely.
 #define RECECHO_COLD __attribute__((noinline, cold))
+// A condition that holds rarely: its code is laid out of the way.
+#define RECECHO_UNLIKELY(x) __builtin_expect(static_cast<bool>(x), 0)
 #else
 #define RECECHO_FLATTEN
 #define RECECHO_COLD
+#define RECECHO_UNLIKELY(x) (x)
 #endif
 
 // The index of the highest set bit of x, which must not be 0.

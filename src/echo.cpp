@@ -52,7 +52,7 @@ RECECHO_ALWAYS_INLINE inline outcome echo_loop(std::istream& in,
       out << '\n';
       if (!out_state) return {stop::output_error, {}};
     }
-    if (!in_state) return diagnose(in, buf);
+    if (RECECHO_UNLIKELY(!in_state)) return diagnose(in, buf);
   }
   return {stop::flag, {}};
 }
