@@ -73,12 +73,12 @@ std::ostream& write_record(std::ostream& out, signed char c, std::int32_t i) {
   std::ios& s = out;
   if (output_buffer* const b = own_buffer<output_buffer>(s.rdbuf())) {
     if (plain_decimal(s)) {
-      const int size = text_size(i);
-      if (b->room() >= static_cast<std::size_t>(size)) {
+      // Room for the longest text, so that the size need not be known
+      // first; the standard insertion writes the last few before a flush.
+      if (b->room() >= static_cast<std::size_t>(text_reach)) {
         // The integer's insertion asks for the fill, whether it pads or not.
         s.fill();
-        text_form(c, i, b->next(), size);
-        b->produce(size);
+        b->produce(text_form(c, i, b->next()));
         return out;
       }
     }

@@ -10,9 +10,10 @@
 #include "word.h"
 
 // The record's text written in place: the character, two spaces, the number
-// in decimal, exactly text_size bytes and no store outside them. Two ways of
-// writing it, one in 64-bit words and one in 32-bit ones: text_form takes
-// the machine's at compile time, and the tests run both on any machine.
+// in decimal, exactly text_size bytes and no store outside them, into room
+// for the longest text. Two ways of writing it, one in 64-bit words and one
+// in 32-bit ones: text_form takes the machine's at compile time, and the
+// tests run both on any machine.
 namespace text_form_detail {
 
 // 10^k, for k from 0 to 19.
@@ -132,28 +133,54 @@ inline int text_size(std::int32_t i) {
   return 3 + (i < 0 ? 1 : 0) + digit_count(magnitude(i));
 }
 
-// The record's text in 64-bit words: exactly size bytes at to.
-inline void text_form_64(signed char c, std::int32_t i, char* to, int size) {
+// The most bytes a record's text takes: the character, two spaces, a sign
+// and ten digits.
+constexpr int text_reach = 14;
+
+// The record's text in 64-bit words: exactly its bytes at to, which must
+// have text_reach bytes; gives their count. A number of up to four digits
+// is written from its start, where the branches on its size that write it
+// give its end, with no count taken first.
+inline int text_form_64(signed char c, std::int32_t i, char* to) {
   using namespace text_form_detail;
-  char* const p = to + size;
   const std::uint32_t m = magnitude(i);
   if (m >= 10000) {
     // Five digits or more, so that the text has eight bytes at least: the
     // last eight digits in one store, leading zeros and all, and the first
     // two before them; then the prefix over the leading zeros.
+    const int size = text_size(i);
+    char* const p = to + size;
     const std::uint32_t top = m / 100000000;
     word::store(p - 8, word::text(m - top * 100000000));
     if (top != 0) std::memcpy(p - 10, pair(top), 2);
     prefix(c, to);
     const auto minus = static_cast<char>(-static_cast<int>(i < 0));
     to[3] = static_cast<char>(to[3] ^ ((to[3] ^ '-') & minus));
-    return;
+    return size;
   }
   prefix(c, to);
   // Where a positive number's first digit goes: that digit is written over
   // it, with no branch on the sign.
   to[3] = '-';
-  last_digits(m, p);
+  char* const q = to + 3 + (i < 0 ? 1 : 0);
+  if (m < 100) {
+    if (m < 10) {
+      q[0] = static_cast<char>('0' + m);
+      return static_cast<int>(q + 1 - to);
+    }
+    std::memcpy(q, pair(m), 2);
+    return static_cast<int>(q + 2 - to);
+  }
+  const std::uint32_t hi = hundreds(m);
+  const std::uint32_t lo = m - hi * 100;
+  if (hi < 10) {
+    q[0] = static_cast<char>('0' + hi);
+    std::memcpy(q + 1, pair(lo), 2);
+    return static_cast<int>(q + 3 - to);
+  }
+  std::memcpy(q, pair(hi), 2);
+  std::memcpy(q + 2, pair(lo), 2);
+  return static_cast<int>(q + 4 - to);
 }
 
 // The record's text in 32-bit words: exactly size bytes at to.
@@ -178,12 +205,15 @@ inline void text_form_32(signed char c, std::int32_t i, char* to, int size) {
   last_digits(m, q);
 }
 
-// The record's text in the machine's words.
-inline void text_form(signed char c, std::int32_t i, char* to, int size) {
+// The record's text in the machine's words: exactly its bytes at to, which
+// must have text_reach bytes; gives their count.
+inline int text_form(signed char c, std::int32_t i, char* to) {
   if constexpr (sizeof(void*) >= 8) {
-    text_form_64(c, i, to, size);
+    return text_form_64(c, i, to);
   } else {
+    const int size = text_size(i);
     text_form_32(c, i, to, size);
+    return size;
   }
 }
 

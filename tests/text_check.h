@@ -12,25 +12,29 @@
 
 #include "text_form.h"
 
-// The two ways of writing the text, named for the tests.
+// The two ways of writing the text, named for the tests: each gives the
+// count of bytes it wrote.
 struct form_64 {
   static constexpr const char* name = "64-bit words";
-  void operator()(signed char c, std::int32_t i, char* to, int size) const {
-    text_form_64(c, i, to, size);
+  int operator()(signed char c, std::int32_t i, char* to) const {
+    return text_form_64(c, i, to);
   }
 };
 struct form_32 {
   static constexpr const char* name = "32-bit words";
-  void operator()(signed char c, std::int32_t i, char* to, int size) const {
+  int operator()(signed char c, std::int32_t i, char* to) const {
+    const int size = text_size(i);
     text_form_32(c, i, to, size);
+    return size;
   }
 };
 
-// Records' texts between guard bytes, against std::to_chars: for each
-// magnitude, the number and its negative (where each is in range), the
-// character the number's low byte, so that every character comes up in a
-// long run. A batch is written first and compared after, so that the
-// comparison does not wait on the stores.
+// Records' texts between guard bytes, against std::to_chars: the count of
+// bytes each way gives and the bytes, for each magnitude, the number and
+// its negative (where each is in range), the character the number's low
+// byte, so that every character comes up in a long run. A batch is written
+// first and compared after, so that the comparison does not wait on the
+// stores.
 template <class... Form>
 class text_check {
  public:
@@ -40,8 +44,8 @@ class text_check {
   }
 
   // Whether the text is right for every number whose magnitude lies from
-  // first to last, both included (last at most 2^31): text_size and each
-  // form's bytes, and the guard bytes as they were. If not, the first
+  // first to last, both included (last at most 2^31): text_size, each
+  // form's count and bytes, and the guard bytes as they were. If not, the first
   // number found wrong goes into wrong.
   bool right(std::uint32_t first, std::uint32_t last, std::int64_t& wrong) {
     for (std::uint64_t start = first; start <= last; start += batch / 2) {
@@ -60,10 +64,10 @@ class text_check {
         }
       }
       int f = 0;
-      (write<Form>(got_[f++], count), ...);
+      ((write<Form>(got_[f], written_[f], count), ++f), ...);
       for (int k = 0; k < count; ++k) {
         for (f = 0; f < forms; ++f) {
-          if (!same(got_[f][k], want_[k])) {
+          if (written_[f][k] != length_[k] || !same(got_[f][k], want_[k])) {
             wrong = number_[k];
             return false;
           }
@@ -103,10 +107,10 @@ class text_check {
   }
 
   template <class One>
-  void write(slot* got, int count) {
+  void write(slot* got, int* written, int count) {
     for (int k = 0; k < count; ++k) {
       const std::int32_t i = number_[k];
-      One{}(static_cast<signed char>(i), i, reset(got[k]), size_[k]);
+      written[k] = One{}(static_cast<signed char>(i), i, reset(got[k]));
     }
   }
 
@@ -125,6 +129,7 @@ class text_check {
 
   slot want_[batch];
   slot got_[forms][batch];
+  int written_[forms][batch] = {};
   std::int32_t number_[batch] = {};
   int length_[batch] = {};
   int size_[batch] = {};
