@@ -75,11 +75,13 @@ struct ios_facets : std::ios {
            s.*&ios_facets::_M_num_get == cached(classic_cache.num_get) &&
            is_classic(s._M_getloc());
   }
-  // Output with no width to pad to takes nothing from the cached ctype:
-  // the fill, which the fast path asks for as the insertion does, is the
-  // only thing taken from it.
+  // Unpadded output takes only the fill from the cached ctype, but a fill
+  // not yet fixed is asked of it inside the integer's insertion, which
+  // turns what widen throws into badbit: the fast path asks before it
+  // writes, and so needs the classic ctype too.
   static bool classic_out(const std::ios& s) {
-    return s.*&ios_facets::_M_num_put == cached(classic_cache.num_put) &&
+    return s.*&ios_facets::_M_ctype == cached(classic_cache.ctype) &&
+           s.*&ios_facets::_M_num_put == cached(classic_cache.num_put) &&
            is_classic(s._M_getloc());
   }
 };

@@ -14,7 +14,8 @@
 # Exit status: 0 when every run agrees; 1 when one differs, a model has
 # other sets than expected, or a build is not what it should be; 77 when
 # something it needs is missing (qemu-i386, qemu-x86_64, cmake, a C or C++
-# toolchain that links 32-bit or 64-bit static programs).
+# toolchain that links 32-bit or 64-bit static programs). CI installs all
+# of it, so there a 77 fails the run like any other status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -35,6 +35,8 @@ using echo_loop = outcome (*)(std::istream&, input_buffer&, std::ostream&,
 // large ones, where records are read in place; into a string stream and
 // into the program's own output buffer, where they are written in place.
 void expect_echo(const echo_case& k, echo_loop loop) {
+  // Filled first, so that the fast paths are reached from the first record.
+  warm_classic_cache();
   for (std::size_t chunk :
        {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
     for (std::size_t size : {std::size_t{4}, std::size_t{4096}}) {

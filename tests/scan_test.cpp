@@ -177,8 +177,10 @@ TEST_P(ScanVariant, RandomBytesFromEveryStart) {
 // those that are not, go to that path.
 TEST_P(WindowedScanVariant, TheFirstWindowSettlesShortRecords) {
   const std::string room(40, ' ');
-  const std::string settled[] = {"a 1",          "\nq -123456789\n", "5\t+7 ",
-                                 "x 2147483648", "x 12345678901",    "x -"};
+  // The fourth ends its digits on the window's last byte.
+  const std::string settled[] = {
+      "a 1",          "\nq -123456789\n", "5\t+7 ", "   q -123456789 ",
+      "x 2147483648", "x 12345678901",    "x -"};
   for (const auto& record : settled) {
     const exact_bytes text(record + room);
     EXPECT_TRUE(GetParam().settles(text.begin(), text.end()))

@@ -559,6 +559,19 @@ void pad_widened(std::ostream& o) {
   o.imbue(std::locale::classic());
 }
 
+// The stream's locale the classic one again, with the ctype of loc (whose
+// num_put is the classic one) still cached.
+void cached_ctype_of(std::ostream& o, const std::locale& loc) {
+  o.imbue(loc);
+  static_cast<std::ios_base&>(o).imbue(std::locale::classic());
+}
+
+// A character padded after the write: the fill is whatever the write left.
+void pad_char(std::ostream& o) {
+  o.width(6);
+  o << 'x';
+}
+
 std::vector<out_setup> out_setups() {
   using f = std::ios_base;
   auto padded = [](f::fmtflags adjust) {
@@ -680,6 +693,25 @@ std::vector<out_setup> out_setups() {
        nullptr},
       {"own buffer, padded after a write under a widening locale", sink::own,
        64, false, nullptr, nullptr, pad_widened},
+      // The classic locale and its num_put, and another ctype cached: the
+      // fill, not yet fixed, comes from that ctype, where the insertion of
+      // the integer asks for it.
+      {"own buffer, a widening ctype cached under the classic locale",
+       sink::own, 64, false,
+       [](out_env& e) { cached_ctype_of(*e.out, widening()); }, nullptr,
+       pad_char},
+      {"own buffer, a ctype whose widen throws cached under the classic "
+       "locale",
+       sink::own, 64, false,
+       [](out_env& e) { cached_ctype_of(*e.out, throwing_widen()); }, nullptr},
+      {"own buffer, a ctype whose widen throws cached under the classic "
+       "locale, exceptions badbit",
+       sink::own, 64, false,
+       [](out_env& e) {
+         cached_ctype_of(*e.out, throwing_widen());
+         e.out->exceptions(f::badbit);
+       },
+       nullptr},
       {"own buffer, showpos", sink::own, 64, false,
        [](out_env& e) { *e.out << std::showpos; }, nullptr},
       {"own buffer, unitbuf", sink::own, 64, false,

@@ -119,6 +119,20 @@ inline const std::locale& widening() {
   return loc;
 }
 
+// widen throws: a fill asked of this locale's ctype throws where it is
+// asked for.
+struct throwing_widening : std::ctype<char> {
+  char do_widen(char) const override { throw test_error(); }
+  const char* do_widen(const char*, const char*, char*) const override {
+    throw test_error();
+  }
+};
+
+inline const std::locale& throwing_widen() {
+  static const std::locale loc(std::locale::classic(), new throwing_widening);
+  return loc;
+}
+
 // Numbers read and written with their lowest bit flipped: a stream that
 // uses these facets is told from one that does not by any number.
 struct flipping_get : std::num_get<char> {
