@@ -137,27 +137,13 @@ inline int text_size(std::int32_t i) {
 // and ten digits.
 constexpr int text_reach = 14;
 
-// The record's text in 64-bit words: exactly its bytes at to, which must
-// have text_reach bytes; gives their count. A number of up to four digits
-// is written from its start, where the branches on its size that write it
-// give its end, with no count taken first.
-inline int text_form_64(signed char c, std::int32_t i, char* to) {
-  using namespace text_form_detail;
-  const std::uint32_t m = magnitude(i);
-  if (m >= 10000) {
-    // Five digits or more, so that the text has eight bytes at least: the
-    // last eight digits in one store, leading zeros and all, and the first
-    // two before them; then the prefix over the leading zeros.
-    const int size = text_size(i);
-    char* const p = to + size;
-    const std::uint32_t top = m / 100000000;
-    word::store(p - 8, word::text(m - top * 100000000));
-    if (top != 0) std::memcpy(p - 10, pair(top), 2);
-    prefix(c, to);
-    const auto minus = static_cast<char>(-static_cast<int>(i < 0));
-    to[3] = static_cast<char>(to[3] ^ ((to[3] ^ '-') & minus));
-    return size;
-  }
+namespace text_form_detail {
+
+// The text of a number m < 10000, written from its start after the prefix
+// and the sign, where the branches on its size that write it give its end,
+// with no count taken first; gives the text's size.
+inline int short_text(signed char c, std::int32_t i, std::uint32_t m,
+                      char* to) {
   prefix(c, to);
   // Where a positive number's first digit goes: that digit is written over
   // it, with no branch on the sign.
@@ -183,14 +169,36 @@ inline int text_form_64(signed char c, std::int32_t i, char* to) {
   return static_cast<int>(q + 4 - to);
 }
 
-// The record's text in 32-bit words: exactly size bytes at to.
-inline void text_form_32(signed char c, std::int32_t i, char* to, int size) {
+}  // namespace text_form_detail
+
+// The record's text in 64-bit words: exactly its bytes at to, which must
+// have text_reach bytes; gives their count.
+inline int text_form_64(signed char c, std::int32_t i, char* to) {
   using namespace text_form_detail;
+  const std::uint32_t m = magnitude(i);
+  if (m < 10000) return short_text(c, i, m, to);
+  // Five digits or more, so that the text has eight bytes at least: the
+  // last eight digits in one store, leading zeros and all, and the first
+  // two before them; then the prefix over the leading zeros.
+  const int size = text_size(i);
+  char* const p = to + size;
+  const std::uint32_t top = m / 100000000;
+  word::store(p - 8, word::text(m - top * 100000000));
+  if (top != 0) std::memcpy(p - 10, pair(top), 2);
   prefix(c, to);
-  // Where a positive number's first digit goes: that digit is written over
-  // it, with no branch on the sign.
-  to[3] = '-';
+  const auto minus = static_cast<char>(-static_cast<int>(i < 0));
+  to[3] = static_cast<char>(to[3] ^ ((to[3] ^ '-') & minus));
+  return size;
+}
+
+// The record's text in 32-bit words, likewise.
+inline int text_form_32(signed char c, std::int32_t i, char* to) {
+  using namespace text_form_detail;
   std::uint32_t m = magnitude(i);
+  if (m < 10000) return short_text(c, i, m, to);
+  const int size = text_size(i);
+  prefix(c, to);
+  to[3] = '-';
   char* q = to + size;
   // Four digits a step, then the last one to four.
   while (m >= 10000) {
@@ -203,17 +211,15 @@ inline void text_form_32(signed char c, std::int32_t i, char* to, int size) {
     m = d;
   }
   last_digits(m, q);
+  return size;
 }
 
-// The record's text in the machine's words: exactly its bytes at to, which
-// must have text_reach bytes; gives their count.
+// The record's text in the machine's words.
 inline int text_form(signed char c, std::int32_t i, char* to) {
   if constexpr (sizeof(void*) >= 8) {
     return text_form_64(c, i, to);
   } else {
-    const int size = text_size(i);
-    text_form_32(c, i, to, size);
-    return size;
+    return text_form_32(c, i, to);
   }
 }
 

@@ -23,9 +23,7 @@ struct form_64 {
 struct form_32 {
   static constexpr const char* name = "32-bit words";
   int operator()(signed char c, std::int32_t i, char* to) const {
-    const int size = text_size(i);
-    text_form_32(c, i, to, size);
-    return size;
+    return text_form_32(c, i, to);
   }
 };
 
