@@ -4,8 +4,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "echo.h"
 #include "input_buffer.h"
+#include "outcome.h"
 
 // Says why a read of a record failed, from the state it left in and what
 // buf kept since the record's mark: the end of the input, a read error, or

@@ -4,7 +4,7 @@
 #include <istream>
 #include <ostream>
 
-#include "compiler.h"
+#include "attributes.h"
 #include "diagnosis.h"
 #include "output_buffer.h"
 #include "own_buffer.h"
@@ -14,10 +14,10 @@ std::int32_t II;
 
 namespace {
 
-// The loop, written once and built into each way below.
-RECECHO_ALWAYS_INLINE inline outcome echo_loop(std::istream& in,
-                                               input_buffer& buf,
-                                               std::ostream& out, cls& ss) {
+// The loop, written once and built into each implementation below.
+RECECHO_ALWAYS_INLINE inline outcome echo_records(std::istream& in,
+                                                  input_buffer& buf,
+                                                  std::ostream& out, cls& ss) {
   // Each line end is what out << '\n' writes. Whether it can go straight
   // into the program's own output buffer is found once for out's buffer,
   // tie and flags, which the loop itself never changes (see echo.h); the
@@ -60,38 +60,57 @@ RECECHO_ALWAYS_INLINE inline outcome echo_loop(std::istream& in,
 // The loop is the program's hot path: with link-time optimization, the
 // record operators from their own files are inlined into it, and so is
 // the record scan built for the same instruction set.
-RECECHO_FLATTEN outcome echo_plain(std::istream& in, input_buffer& buf,
-                                   std::ostream& out, cls& ss) {
-  return echo_loop(in, buf, out, ss);
+RECECHO_FLATTEN outcome echo_portable(std::istream& in, input_buffer& buf,
+                                      std::ostream& out, cls& ss) {
+  return echo_records(in, buf, out, ss);
 }
-
-bool always() { return true; }
 
 #if RECECHO_X86_VECTORS
 RECECHO_TARGET("ssse3")
 RECECHO_FLATTEN outcome echo_ssse3(std::istream& in, input_buffer& buf,
                                    std::ostream& out, cls& ss) {
-  return echo_loop(in, buf, out, ss);
+  return echo_records(in, buf, out, ss);
 }
 #endif
 
+// The table's entries, for the tests: the same loops built again, and kept
+// apart from the ones echo calls, since a function whose address is taken,
+// or that has callers other than echo, is not built for the streams the
+// program passes.
+RECECHO_KEPT_APART RECECHO_FLATTEN outcome echo_portable_entry(
+    std::istream& in, input_buffer& buf, std::ostream& out, cls& ss) {
+  return echo_records(in, buf, out, ss);
+}
+
+#if RECECHO_X86_VECTORS
+RECECHO_TARGET("ssse3")
+RECECHO_KEPT_APART RECECHO_FLATTEN outcome echo_ssse3_entry(std::istream& in,
+                                                            input_buffer& buf,
+                                                            std::ostream& out,
+                                                            cls& ss) {
+  return echo_records(in, buf, out, ss);
+}
+#endif
+
+const implementation<echo_loop> echo_loop_implementations[] = {
+#if RECECHO_X86_VECTORS
+    {"ssse3", feature::sse2 | feature::ssse3, echo_ssse3_entry},
+#endif
+    {"portable", 0, echo_portable_entry},
+};
+
 }  // namespace
 
-extern const echo_way echo_ways[] = {
-#if RECECHO_X86_VECTORS
-    {"ssse3", rececho_has_ssse3, echo_ssse3},
-#endif
-    {"plain", always, echo_plain},
-};
-extern const std::size_t echo_way_count =
-    sizeof echo_ways / sizeof echo_ways[0];
+extern const implementation_table<echo_loop> echo_loops =
+    table_of(echo_loop_implementations);
 
 outcome echo(std::istream& in, input_buffer& buf, std::ostream& out, cls& ss) {
   // Called by name, not through the table: with link-time optimization the
   // loop is then built for the streams the program passes.
 #if RECECHO_X86_VECTORS
-  static const bool ssse3 = rececho_has_ssse3();
-  if (ssse3) return echo_ssse3(in, buf, out, ss);
+  if (chosen<echo_loops>::get().run == echo_ssse3_entry) {
+    return echo_ssse3(in, buf, out, ss);
+  }
 #endif
-  return echo_plain(in, buf, out, ss);
+  return echo_portable(in, buf, out, ss);
 }

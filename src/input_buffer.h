@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "input_history.h"
-#include "platform.h"
+#include "io_result.h"
 
 // Input stream buffer over a source of bytes. It refills with one read
 // call, and just before that call (the only time the program can wait for

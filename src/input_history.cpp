@@ -19,7 +19,7 @@ void input_history::take(const char* end) {
   end_ = end;
   lines_here_ = count_lines(start_, end);
   last_end_ = lines_here_ != 0 ? last_line_end(start_, end) : nullptr;
-  if (const char* const g = last_non_space(start_, end)) {
+  if (const char* const g = ::last_graph(start_, end)) {
     graph_ = {offset(g), value_at(g),
               1 + lines_ + lines_here_ - count_lines(g, end), column(g)};
   }

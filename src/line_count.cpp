@@ -4,13 +4,16 @@
 #include <cstddef>
 #include <cstring>
 
-#include "compiler.h"
+#include "attributes.h"
+#include "bits.h"
 
-#if RECECHO_SSE2
-#include <emmintrin.h>
+#if RECECHO_X86_VECTORS
+#include <immintrin.h>
 #endif
 
-std::int64_t count_lines_by_word(const char* p, const char* e) {
+namespace {
+
+std::int64_t count_lines_portable(const char* p, const char* e) {
   using word = std::uintptr_t;  // what the machine adds in one step
   constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(word));
   constexpr word ones = ~word{0} / 255;
@@ -38,7 +41,7 @@ std::int64_t count_lines_by_word(const char* p, const char* e) {
   return n;
 }
 
-const char* last_line_end_by_word(const char* p, const char* e) {
+const char* last_line_end_portable(const char* p, const char* e) {
   using word = std::uintptr_t;
   constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(word));
   constexpr word ones = ~word{0} / 255;
@@ -57,17 +60,17 @@ const char* last_line_end_by_word(const char* p, const char* e) {
   return nullptr;
 }
 
-#if RECECHO_SSE2
-namespace {
+#if RECECHO_X86_VECTORS
 
 // 0xff in each lane of the 16 bytes at p that is a line end.
-RECECHO_SSE2_TARGET inline __m128i newlines_at(const char* p, __m128i newline) {
+RECECHO_TARGET("sse2")
+inline __m128i newlines_at(const char* p, __m128i newline) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   return _mm_cmpeq_epi8(v, newline);
 }
 
-RECECHO_SSE2_TARGET std::int64_t count_lines_by_vector(const char* p,
-                                                       const char* e) {
+RECECHO_TARGET("sse2")
+std::int64_t count_lines_sse2(const char* p, const char* e) {
   const __m128i newline = _mm_set1_epi8('\n');
   std::int64_t n = 0;
   while (e - p >= 64) {
@@ -83,11 +86,11 @@ RECECHO_SSE2_TARGET std::int64_t count_lines_by_vector(const char* p,
     const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
     n += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
   }
-  return n + count_lines_by_word(p, e);
+  return n + count_lines_portable(p, e);
 }
 
-RECECHO_SSE2_TARGET const char* last_line_end_by_vector(const char* p,
-                                                        const char* e) {
+RECECHO_TARGET("sse2")
+const char* last_line_end_sse2(const char* p, const char* e) {
   const __m128i newline = _mm_set1_epi8('\n');
   while (e - p >= 16) {
     const auto found =
@@ -95,32 +98,38 @@ RECECHO_SSE2_TARGET const char* last_line_end_by_vector(const char* p,
     if (found != 0) return e - 16 + rececho_top_bit(found);
     e -= 16;
   }
-  return last_line_end_by_word(p, e);
+  return last_line_end_portable(p, e);
 }
 
-}  // namespace
 #endif
+
+const implementation<line_count> line_count_implementations[] = {
+#if RECECHO_X86_VECTORS
+    {"sse2", feature::sse2, count_lines_sse2},
+#endif
+    {"portable", 0, count_lines_portable},
+};
+
+const implementation<line_end_search> last_line_end_implementations[] = {
+#if RECECHO_X86_VECTORS
+    {"sse2", feature::sse2, last_line_end_sse2},
+#endif
+    {"portable", 0, last_line_end_portable},
+};
+
+}  // namespace
+
+extern const implementation_table<line_count> line_counts =
+    table_of(line_count_implementations);
+extern const implementation_table<line_end_search> last_line_end_searches =
+    table_of(last_line_end_implementations);
 
 const char* last_line_end(const char* p, const char* e) {
   assert(p <= e);
-#if RECECHO_SSE2 == 1
-  return last_line_end_by_vector(p, e);
-#elif RECECHO_SSE2 == 2
-  return rececho_has_sse2() ? last_line_end_by_vector(p, e)
-                            : last_line_end_by_word(p, e);
-#else
-  return last_line_end_by_word(p, e);
-#endif
+  return chosen<last_line_end_searches>::call(p, e);
 }
 
 std::int64_t count_lines(const char* p, const char* e) {
   assert(p <= e);
-#if RECECHO_SSE2 == 1
-  return count_lines_by_vector(p, e);
-#elif RECECHO_SSE2 == 2
-  return rececho_has_sse2() ? count_lines_by_vector(p, e)
-                            : count_lines_by_word(p, e);
-#else
-  return count_lines_by_word(p, e);
-#endif
+  return chosen<line_counts>::call(p, e);
 }

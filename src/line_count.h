@@ -3,18 +3,19 @@
 
 #include <cstdint>
 
-// Line ends ('\n') in [p, e): with SSE2 where the processor has it, sixteen
-// bytes a step, and a machine word at a time elsewhere.
+#include "processor.h"
+
+// Line ends ('\n') in [p, e).
 std::int64_t count_lines(const char* p, const char* e);
 
-// The word-at-a-time count, which the tests hold against the other.
-std::int64_t count_lines_by_word(const char* p, const char* e);
-
-// The last line end in [p, e), or null: sixteen bytes a step with SSE2,
-// a word at a time elsewhere, from the end.
+// The last line end in [p, e), or null.
 const char* last_line_end(const char* p, const char* e);
 
-// The word-at-a-time search, which the tests hold against the other.
-const char* last_line_end_by_word(const char* p, const char* e);
+// Their implementations: sixteen bytes a compare with SSE2 (x86 only), a
+// machine word at a time in portable code.
+using line_count = std::int64_t(const char* p, const char* e);
+using line_end_search = const char*(const char* p, const char* e);
+extern const implementation_table<line_count> line_counts;
+extern const implementation_table<line_end_search> last_line_end_searches;
 
 #endif

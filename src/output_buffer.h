@@ -7,7 +7,7 @@
 #include <streambuf>
 #include <vector>
 
-#include "platform.h"
+#include "io_result.h"
 
 // Output stream buffer over a sink of bytes. Nothing is written until the
 // buffer fills, is flushed or goes; a failed write is kept, and every write

@@ -4,12 +4,10 @@
 #include <cstddef>
 #include <string>
 
+#include "io_result.h"
+
 // The only operating-system services the program uses: reading standard
 // input and writing standard output.
-struct io_result {
-  std::ptrdiff_t count;  // bytes moved; 0 at end of input; -1 on error
-  int error;  // when count is -1: errno, or on Windows the system's code
-};
 
 // One read of at most n bytes from standard input; retries interruptions.
 io_result read_input(char* p, std::size_t n);

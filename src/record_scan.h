@@ -1,10 +1,9 @@
 #ifndef RECECHO_RECORD_SCAN_H
 #define RECECHO_RECORD_SCAN_H
 
-#include <cstddef>
 #include <cstdint>
 
-#include "compiler.h"
+#include "processor.h"
 
 // A whole record in the bytes [p, e), read as the standard extraction of a
 // character and then a decimal integer reads a good one in the classic
@@ -16,27 +15,21 @@
 const char* scan_record(const char* p, const char* e, signed char& c,
                         std::int32_t& i);
 
-// The way of scanning that scan_record takes, chosen once a run from what
-// the processor has, and each way this build has: a window of 16 bytes
-// with SSSE3 or with SSE2 (x86 only), and plain code. Each gives the same
-// result as scan_record_bytewise on every input; the tests call each.
-struct scan_variant {
-  const char* name;
-  // Whether this processor runs it.
-  bool (*runs_here)();
-  RECECHO_REGISTER_ARGS const char* (*scan)(const char* p, const char* e,
-                                            signed char& c, std::int32_t& i);
-  // Whether the first window at p settles the record, good or not, with no
-  // byte-at-a-time step; always false for the plain code.
-  bool (*settles)(const char* p, const char* e);
-};
-extern const scan_variant scan_variants[];  // the best first, plain last
-extern const std::size_t scan_variant_count;
-const scan_variant& scan_variant_in_use();
+// The implementations scan_record chooses from: a window of 16 bytes with
+// SSSE3 or with SSE2 (x86 only), and eight bytes at a time in portable
+// code. Each gives the same result as scan_record_bytewise on every input.
+using record_scan = const char*(const char* p, const char* e, signed char& c,
+                                std::int32_t& i);
+extern const implementation_table<record_scan> record_scans;
 
-// The same, a byte at a time: for records near the end of the bytes, and
-// held against scan_record by the tests.
-const char* scan_record_bytewise(const char* p, const char* e, signed char& c,
-                                 std::int32_t& i);
+record_scan scan_record_portable;
+#if RECECHO_X86_VECTORS
+record_scan scan_record_ssse3;
+record_scan scan_record_sse2;
+#endif
+
+// The same, a byte at a time: the reference that the others are held to,
+// and what they take for records near the end of the bytes.
+record_scan scan_record_bytewise;
 
 #endif

@@ -4,7 +4,7 @@
 #include <istream>
 #include <ostream>
 
-#include "compiler.h"
+#include "attributes.h"
 #include "input_buffer.h"
 #include "output_buffer.h"
 #include "own_buffer.h"

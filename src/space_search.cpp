@@ -2,30 +2,33 @@
 
 #include <cassert>
 
-#include "compiler.h"
+#include "attributes.h"
+#include "bits.h"
 #include "white_space.h"
 #include "word.h"
 
-#if RECECHO_SSE2
-#include <emmintrin.h>
+#if RECECHO_X86_VECTORS
+#include <immintrin.h>
 #endif
 
-const char* skip_white_space_by_word(const char* p, const char* e) {
+namespace {
+
+const char* skip_white_space_portable(const char* p, const char* e) {
   assert(p <= e);
   while (e - p >= 8) {
-    const word::u64 other = ~word::spaces(word::load(p)) & word::high;
-    if (other != 0) return p + word::first(other);
+    const word::u64 graphs = ~word::spaces(word::load(p)) & word::high;
+    if (graphs != 0) return p + word::first(graphs);
     p += 8;
   }
   while (p != e && is_space(static_cast<unsigned char>(*p))) ++p;
   return p;
 }
 
-const char* last_non_space_by_word(const char* p, const char* e) {
+const char* last_graph_portable(const char* p, const char* e) {
   assert(p <= e);
   while (e - p >= 8) {
-    const word::u64 other = ~word::spaces(word::load(e - 8)) & word::high;
-    if (other != 0) return e - 8 + (rececho_top_bit64(other) >> 3);
+    const word::u64 graphs = ~word::spaces(word::load(e - 8)) & word::high;
+    if (graphs != 0) return e - 8 + (rececho_top_bit64(graphs) >> 3);
     e -= 8;
   }
   while (e != p) {
@@ -34,25 +37,20 @@ const char* last_non_space_by_word(const char* p, const char* e) {
   return nullptr;
 }
 
-#if RECECHO_SSE2
-namespace {
+#if RECECHO_X86_VECTORS
 
-// 0xff in each of the 16 bytes at p that is white space. Adding 114 takes
-// '\t' to '\r', and no other byte, above 122 as a signed byte.
-RECECHO_SSE2_TARGET inline __m128i spaces_at(const char* p) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i control =
-      _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_set1_epi8(114)), _mm_set1_epi8(122));
-  return _mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+// 0xff in each of the 16 bytes at p that is white space.
+RECECHO_TARGET("sse2") inline __m128i spaces_at(const char* p) {
+  return white_space_sse2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-// A bit for each of the 16 bytes at p that is not white space.
-RECECHO_SSE2_TARGET inline unsigned others_at(const char* p) {
+// A bit for each of the 16 bytes at p that is a graph.
+RECECHO_TARGET("sse2") inline unsigned graphs_at(const char* p) {
   return ~static_cast<unsigned>(_mm_movemask_epi8(spaces_at(p))) & 0xffffu;
 }
 
-RECECHO_SSE2_TARGET const char* skip_white_space_by_vector(const char* p,
-                                                           const char* e) {
+RECECHO_TARGET("sse2")
+const char* skip_white_space_sse2(const char* p, const char* e) {
   assert(p <= e);
   // Sixty-four bytes a step while they are all white space.
   while (e - p >= 64) {
@@ -63,15 +61,15 @@ RECECHO_SSE2_TARGET const char* skip_white_space_by_vector(const char* p,
     p += 64;
   }
   for (; e - p >= 16; p += 16) {
-    if (const unsigned others = others_at(p)) {
-      return p + rececho_low_bit(others);
+    if (const unsigned graphs = graphs_at(p)) {
+      return p + rececho_low_bit(graphs);
     }
   }
-  return skip_white_space_by_word(p, e);
+  return skip_white_space_portable(p, e);
 }
 
-RECECHO_SSE2_TARGET const char* last_non_space_by_vector(const char* p,
-                                                         const char* e) {
+RECECHO_TARGET("sse2")
+const char* last_graph_sse2(const char* p, const char* e) {
   assert(p <= e);
   // Sixty-four bytes a step while they are all white space.
   while (e - p >= 64) {
@@ -82,34 +80,40 @@ RECECHO_SSE2_TARGET const char* last_non_space_by_vector(const char* p,
     e -= 64;
   }
   for (; e - p >= 16; e -= 16) {
-    if (const unsigned others = others_at(e - 16)) {
-      return e - 16 + rececho_top_bit(others);
+    if (const unsigned graphs = graphs_at(e - 16)) {
+      return e - 16 + rececho_top_bit(graphs);
     }
   }
-  return last_non_space_by_word(p, e);
+  return last_graph_portable(p, e);
 }
+
+#endif
+
+const implementation<graph_search> white_space_skip_implementations[] = {
+#if RECECHO_X86_VECTORS
+    {"sse2", feature::sse2, skip_white_space_sse2},
+#endif
+    {"portable", 0, skip_white_space_portable},
+};
+
+const implementation<graph_search> last_graph_implementations[] = {
+#if RECECHO_X86_VECTORS
+    {"sse2", feature::sse2, last_graph_sse2},
+#endif
+    {"portable", 0, last_graph_portable},
+};
 
 }  // namespace
-#endif
 
-const char* last_non_space(const char* p, const char* e) {
-#if RECECHO_SSE2 == 1
-  return last_non_space_by_vector(p, e);
-#elif RECECHO_SSE2 == 2
-  return rececho_has_sse2() ? last_non_space_by_vector(p, e)
-                            : last_non_space_by_word(p, e);
-#else
-  return last_non_space_by_word(p, e);
-#endif
-}
+extern const implementation_table<graph_search> white_space_skips =
+    table_of(white_space_skip_implementations);
+extern const implementation_table<graph_search> last_graph_searches =
+    table_of(last_graph_implementations);
 
 const char* skip_white_space(const char* p, const char* e) {
-#if RECECHO_SSE2 == 1
-  return skip_white_space_by_vector(p, e);
-#elif RECECHO_SSE2 == 2
-  return rececho_has_sse2() ? skip_white_space_by_vector(p, e)
-                            : skip_white_space_by_word(p, e);
-#else
-  return skip_white_space_by_word(p, e);
-#endif
+  return chosen<white_space_skips>::call(p, e);
+}
+
+const char* last_graph(const char* p, const char* e) {
+  return chosen<last_graph_searches>::call(p, e);
 }

@@ -1,19 +1,19 @@
 #ifndef RECECHO_SPACE_SEARCH_H
 #define RECECHO_SPACE_SEARCH_H
 
-// The first byte in [p, e) that is not white space, or e: sixteen bytes a
-// step with SSE2, eight elsewhere.
+#include "processor.h"
+
+// The first graph (a byte that is not white space) in [p, e), or e.
 const char* skip_white_space(const char* p, const char* e);
 
-// The eight-byte search, which the tests hold against the other.
-const char* skip_white_space_by_word(const char* p, const char* e);
+// The last graph in [p, e), or null.
+const char* last_graph(const char* p, const char* e);
 
-// The last byte in [p, e) that is not white space, or null: from the end,
-// sixty-four bytes a step with SSE2 while all are white space, a machine
-// word at a time elsewhere.
-const char* last_non_space(const char* p, const char* e);
-
-// The word-at-a-time search, which the tests hold against the other.
-const char* last_non_space_by_word(const char* p, const char* e);
+// Their implementations: with SSE2 (x86 only), sixty-four bytes a step
+// while all are white space and sixteen at the end of the run; eight bytes
+// a step in portable code.
+using graph_search = const char*(const char* p, const char* e);
+extern const implementation_table<graph_search> white_space_skips;
+extern const implementation_table<graph_search> last_graph_searches;
 
 #endif

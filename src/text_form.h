@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "compiler.h"
+#include "bits.h"
+#include "decimal.h"
 #include "word.h"
 
 // The record's text written in place: the character, two spaces, the number
@@ -102,7 +103,7 @@ inline void prefix(signed char c, char* to) {
 }
 
 // x / 100 for x < 10000, in 32 bits.
-constexpr word::reciprocal hundredth = word::reciprocal_of(100, 10000);
+constexpr decimal::reciprocal hundredth = decimal::reciprocal_of(100, 10000);
 static_assert(9999 * hundredth.multiplier < (std::uint64_t{1} << 32),
               "x / 100 overflows 32 bits");
 inline std::uint32_t hundreds(std::uint32_t x) {
@@ -183,7 +184,7 @@ inline int text_form_64(signed char c, std::int32_t i, char* to) {
   const int size = text_size(i);
   char* const p = to + size;
   const std::uint32_t top = m / 100000000;
-  word::store(p - 8, word::text(m - top * 100000000));
+  word::store(p - 8, decimal::text(m - top * 100000000));
   if (top != 0) std::memcpy(p - 10, pair(top), 2);
   prefix(c, to);
   const auto minus = static_cast<char>(-static_cast<int>(i < 0));

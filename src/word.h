@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "compiler.h"
+#include "bits.h"
+#include "white_space.h"
 
 // Eight bytes at a time in a 64-bit word, byte k of the text in bits 8k to
 // 8k + 7 whatever the machine's byte order: a test of each byte at once,
@@ -41,9 +42,10 @@ constexpr u64 equal(u64 w) {
   return ~(((x & low7) + low7) | x) & high;
 }
 
-// White space of the classic locale: tab to carriage return, and space.
+// White space of the classic locale.
 constexpr u64 spaces(u64 w) {
-  return between<'\t' - 1, '\r' + 1>(w) | equal<' '>(w);
+  using namespace white_space;
+  return between<first_control - 1, last_control + 1>(w) | equal<blank>(w);
 }
 
 constexpr u64 digits(u64 w) { return between<'0' - 1, '9' + 1>(w); }
@@ -51,79 +53,22 @@ constexpr u64 digits(u64 w) { return between<'0' - 1, '9' + 1>(w); }
 // The index of the first byte flagged in m, which must not be 0.
 inline int first(u64 m) { return rececho_low_bit(m) >> 3; }
 
-// Division by d of every x < limit as x * multiplier >> shift, with the
-// least shift whose multiplier, 2^shift / d rounded up, errs by so little
-// that (limit - 1) * (multiplier * d - 2^shift) < 2^shift: then x / d and
-// x * multiplier / 2^shift differ by less than 1 / d, and have one floor.
-struct reciprocal {
-  u64 multiplier;
-  int shift;
-};
-constexpr reciprocal reciprocal_of(u64 d, u64 limit) {
-  for (int s = 0;; ++s) {
-    const u64 m = ((u64{1} << s) + d - 1) / d;
-    if ((limit - 1) * (m * d - (u64{1} << s)) < u64{1} << s) return {m, s};
-  }
-}
-
-// The number that eight digit values (0 to 9, the first the most
-// significant) stand for: pairs, then fours, then the eight.
-constexpr std::uint32_t number(u64 w) {
-  w = w * 10 + (w >> 8);
-  w = ((w & 0x000000ff000000ff) * (100 + (u64{1000000} << 32)) +
-       ((w >> 16 & 0x000000ff000000ff) * (1 + (u64{10000} << 32)))) >>
-      32;
-  return static_cast<std::uint32_t>(w);
-}
-
 namespace check {
-// The eight digits of m as number reads them.
-constexpr u64 values(std::uint32_t m) {
-  u64 w = 0;
-  for (int k = 7; k >= 0; --k, m /= 10) w |= u64{m % 10} << (8 * k);
-  return w;
-}
-// number is a sum of each digit times a constant while no lane carries
-// into the next, and none does even at 99999999 (its pairs fit a byte, its
-// fours and the eight 32 bits): so it is right on all eight digits if it is
-// on each digit alone.
-constexpr bool number_exact() {
-  if (number(values(99999999)) != 99999999) return false;
-  for (std::uint32_t p = 1; p <= 10000000; p *= 10) {
-    for (std::uint32_t d = 1; d <= 9; ++d) {
-      if (number(values(d * p)) != d * p) return false;
+// Each byte in every lane, beside its neighbours in value, classed as the
+// byte table classes it.
+constexpr bool spaces_agree() {
+  for (unsigned b = 0; b < 256; ++b) {
+    for (unsigned k = 0; k < 8; ++k) {
+      const u64 w =
+          (u64{b} << (8 * k)) | (u64{(b + 1) & 255} << (8 * ((k + 1) & 7)));
+      const bool flagged = (spaces(w) >> (8 * k + 7) & 1) != 0;
+      if (flagged != white_space::is(b)) return false;
     }
   }
   return true;
 }
-static_assert(number_exact(), "number misreads a digit");
+static_assert(spaces_agree(), "the word's white-space mask disagrees");
 }  // namespace check
-
-// The eight decimal digits of m < 100000000, as text, leading zeros and all:
-// two fours in 32-bit lanes, then four pairs and eight digits in 16- and
-// 8-bit lanes, each lane divided by multiplying, no product leaving its lane
-// nor a quotient reaching into the next.
-constexpr reciprocal four_by_100 = reciprocal_of(100, 10000);
-constexpr reciprocal pair_by_10 = reciprocal_of(10, 100);
-// A lane's product stays in the lane, and the next lane's low bits, shifted
-// down with it, stay above the bits the quotient is masked to (7 and 4).
-static_assert(9999 * four_by_100.multiplier < u64{1} << 32 &&
-                  four_by_100.shift <= 32 - 7,
-              "a four's quotient mixes with the next lane");
-static_assert(99 * pair_by_10.multiplier < u64{1} << 16 &&
-                  pair_by_10.shift <= 16 - 4,
-              "a pair's quotient mixes with the next lane");
-constexpr u64 text(std::uint32_t m) {
-  const std::uint32_t a = m / 10000;
-  u64 w = a | u64{m - a * 10000} << 32;  // two fours
-  u64 q = (w * four_by_100.multiplier) >> four_by_100.shift &
-          0x0000007f0000007f;   // each four / 100
-  w = q | (w - q * 100) << 16;  // four pairs
-  q = (w * pair_by_10.multiplier) >> pair_by_10.shift &
-      0x000f000f000f000f;     // each pair / 10
-  w = q | (w - q * 10) << 8;  // eight digits
-  return w | ones * '0';
-}
 
 }  // namespace word
 

@@ -40,7 +40,7 @@ TEST(AssertionDeathTest, AReadLargerThanAsked) {
   input_buffer b([](char*, std::size_t n) {
     return io_result{static_cast<std::ptrdiff_t>(n + 1), 0};
   });
-  EXPECT_DEATH(b.sgetc(), "size");
+  EXPECT_DEATH(b.sgetc(), "r.count.*buf_.size");
 }
 
 // A source that, while the loop reads, puts another buffer under out:

@@ -7,13 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "diagnosis.h"
+#include "implementations.h"
 #include "output_buffer.h"
 #include "test_support.h"
-
-// A way of the loop by its name in a failure's message.
-void PrintTo(const echo_way& w, std::ostream* out);
-void PrintTo(const echo_way& w, std::ostream* out) { *out << w.name; }
 
 namespace {
 
@@ -28,13 +24,10 @@ void PrintTo(const echo_case& k, std::ostream* os) {
   *os << testing::PrintToString(k.input);
 }
 
-using echo_loop = outcome (*)(std::istream&, input_buffer&, std::ostream&,
-                              cls&);
-
 // Small refills, so records and white space cross buffer boundaries, and
 // large ones, where records are read in place; into a string stream and
 // into the program's own output buffer, where they are written in place.
-void expect_echo(const echo_case& k, echo_loop loop) {
+void expect_echo(const echo_case& k, echo_loop* loop) {
   // Filled first, so that the fast paths are reached from the first record.
   warm_classic_cache();
   for (std::size_t chunk :
@@ -140,29 +133,15 @@ std::string echo_name(const testing::TestParamInfo<echo_case>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Echo, testing::ValuesIn(echo_cases), echo_name);
 
-// Each way the loop is built, called directly on every case; the ways
-// this processor lacks show as skipped.
-class EchoWay : public testing::TestWithParam<echo_way> {
- protected:
-  void SetUp() override {
-    if (!GetParam().runs_here()) {
-      GTEST_SKIP() << "the processor lacks " << GetParam().name;
-    }
-  }
-};
+// Each implementation of the loop, called directly on every case.
+class EchoLoop : public Implementation<echo_loop> {};
 
-TEST_P(EchoWay, EchoesEveryCase) {
-  for (const echo_case& k : echo_cases) expect_echo(k, GetParam().loop);
+TEST_P(EchoLoop, EchoesEveryCase) {
+  for (const echo_case& k : echo_cases) expect_echo(k, GetParam().run);
 }
 
-std::string way_name(const testing::TestParamInfo<echo_way>& w) {
-  return w.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(All, EchoWay,
-                         testing::ValuesIn(echo_ways,
-                                           echo_ways + echo_way_count),
-                         way_name);
+INSTANTIATE_TEST_SUITE_P(All, EchoLoop, every_implementation(echo_loops),
+                         implementation_name());
 
 TEST(Echo, ReportsAReadError) {
   input_buffer buf(memory_source("a 1 b", 1 << 16, EIO));
@@ -172,6 +151,17 @@ TEST(Echo, ReportsAReadError) {
   const outcome o = echo(in, buf, out, ss);
   EXPECT_EQ(o.why, stop::input_error);
   EXPECT_EQ(out.str(), "a  1\nb  1\n");
+}
+
+// A failed read that names no error is a read error all the same, not the
+// end of the input: the program must not exit 0 with nothing said.
+TEST(Echo, AFailedReadThatNamesNoErrorIsAReadError) {
+  input_buffer buf([](char*, std::size_t) { return io_result{-1, 0}; });
+  std::istream in(&buf);
+  std::ostringstream out;
+  cls ss(' ', 0);
+  EXPECT_EQ(echo(in, buf, out, ss).why, stop::input_error);
+  EXPECT_NE(buf.error(), 0);
 }
 
 TEST(Echo, ABadStreamIsAReadError) {
@@ -206,14 +196,75 @@ TEST(Echo, TestsTheFlagBeforeEveryRead) {
   EXPECT_EQ(out.str(), "");
 }
 
-TEST(Quote, WritesBytesAsCDoes) {
-  const std::pair<int, const char*> rows[] = {
-      {'y', "'y'"},      {' ', "' '"},     {'\n', "'\\n'"},   {'\t', "'\\t'"},
-      {'\r', "'\\r'"},   {'\v', "'\\v'"},  {'\f', "'\\f'"},   {'\0', "'\\0'"},
-      {'\'', "'\\''"},   {'\\', "'\\\\'"}, {0x7f, "'\\x7f'"}, {0x1b, "'\\x1b'"},
-      {0xe9, "'\\xe9'"}, {'~', "'~'"},
+// The echo loop's line end on the program's own output buffer when the
+// stream is tied, flushes after each insertion or pads the first one: the
+// writes the sink sees and the tie's flushes must be those of the standard
+// insertions, record by record.
+TEST(OwnBuffers, EchoLineEndsFollowTheStreamsSetUp) {
+  struct chunks {
+    std::shared_ptr<std::string> log = std::make_shared<std::string>();
+    io_result operator()(const char* p, std::size_t n) const {
+      log->append(p, n).append("|");
+      return {static_cast<std::ptrdiff_t>(n), 0};
+    }
   };
-  for (const auto& r : rows) EXPECT_EQ(quote(r.first), r.second);
+  enum class set_up { tied, unitbuf, width };
+  for (const set_up k : {set_up::tied, set_up::unitbuf, set_up::width}) {
+    const std::string input = "a 1 b -22\nc 333";
+    chunks got_sink, want_sink;
+    limited_sink got_tie(std::string::npos), want_tie(std::string::npos);
+    {
+      output_buffer got_ob(got_sink, 64), want_ob(want_sink, 64);
+      std::ostream got(&got_ob), want(&want_ob);
+      std::ostream got_tied(&got_tie), want_tied(&want_tie);
+      for (auto [out, tie] :
+           {std::pair{&got, &got_tied}, std::pair{&want, &want_tied}}) {
+        if (k == set_up::tied) out->tie(tie);
+        if (k == set_up::unitbuf) out->setf(std::ios_base::unitbuf);
+        if (k == set_up::width) out->width(7);
+      }
+      input_buffer ib(memory_source(input), nullptr, 64);
+      std::istream in(&ib);
+      cls got_record(' ', 0);
+      echo(in, ib, got, got_record);
+      // The same by the standard operators alone.
+      std::istringstream ref(input);
+      standard_echo(ref, want);
+    }
+    EXPECT_EQ(*got_sink.log, *want_sink.log) << static_cast<int>(k);
+    EXPECT_EQ(got_tie.syncs, want_tie.syncs) << static_cast<int>(k);
+  }
+}
+
+// The echo loop on the program's own output buffer over a sink that fails
+// after so many bytes, against the standard operators on a twin: the loop
+// stops at the first line whose writing fails, having read no further,
+// and no line end goes in place on a stream that has failed.
+TEST(OwnBuffers, EchoStopsWhereTheOutputFails) {
+  const std::string input = "a 1 b -22\nc 333 d 4444 e 55555 f 666666 g 7";
+  warm_classic_cache();  // the record and the line end in place from the first
+  for (std::size_t size : {1u, 5u, 6u, 7u, 16u}) {
+    for (std::size_t limit = 0; limit <= 50; ++limit) {
+      SCOPED_TRACE(std::to_string(size) + " " + std::to_string(limit));
+      memory_sink got_sink, want_sink;
+      got_sink.limit = want_sink.limit = limit;
+      output_buffer got_ob(got_sink, size), want_ob(want_sink, size);
+      std::ostream got(&got_ob), want(&want_ob);
+      input_buffer got_ib(memory_source(input), nullptr, 64);
+      input_buffer want_ib(memory_source(input), nullptr, 64);
+      std::istream got_in(&got_ib), want_in(&want_ib);
+      ASSERT_TRUE(plain_decimal(got));
+      cls ss(' ', 0);
+      const outcome o = echo(got_in, got_ib, got, ss);
+      const stop why =
+          standard_echo(want_in, want) ? stop::end : stop::output_error;
+      ASSERT_EQ(o.why, why);
+      EXPECT_EQ(got_ib.position(), want_ib.position());
+      EXPECT_EQ(got.rdstate(), want.rdstate());
+      EXPECT_EQ(areas::put_area(got_ob), areas::put_area(want_ob));
+      EXPECT_EQ(*got_sink.text, *want_sink.text);
+    }
+  }
 }
 
 }  // namespace

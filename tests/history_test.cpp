@@ -9,37 +9,11 @@
 
 #include "input_buffer.h"
 #include "input_history.h"
-#include "space_search.h"
 #include "test_support.h"
 
 namespace {
 
 bool space(char b) { return std::isspace(static_cast<unsigned char>(b)) != 0; }
-
-// The last graph searched for both ways, on every length and alignment,
-// with bytes next to white space in value in every place.
-TEST(LastNonSpace, VectorsAndWordsAgree) {
-  std::string text(200, ' ');
-  const char near[] = {'\x08', '\x0e', '\x1f', '!', '\x89', '\xa0', 'a'};
-  for (std::size_t k = 0; k < text.size(); k += 7) {
-    text[k] = "\t\n\v\f\r "[k % 6];
-  }
-  for (std::size_t stop = 0; stop < 70; ++stop) {
-    std::string t = text;
-    if (stop < 60) t[100 - stop] = near[stop % sizeof near];  // else none
-    for (std::size_t from = 0; from < 20; ++from) {
-      for (std::size_t to = from; to <= t.size(); to += 1 + to / 30) {
-        const char* p = t.data() + from;
-        const char* want = t.data() + to;
-        while (want != p && space(want[-1])) --want;
-        want = want == p ? nullptr : want - 1;
-        const char* e = t.data() + to;
-        ASSERT_EQ(last_non_space(p, e), want) << stop << " " << to;
-        ASSERT_EQ(last_non_space_by_word(p, e), want) << stop << " " << to;
-      }
-    }
-  }
-}
 
 // What the history says of each byte, worked out from the whole text.
 struct model {

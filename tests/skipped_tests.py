@@ -41,7 +41,7 @@ class Build:
         self.asserting = "-DNDEBUG" not in (
             cache.get("CMAKE_CXX_FLAGS", "") + " " +
             cache.get("CMAKE_CXX_FLAGS_" + build_type, ""))
-        # The record scan's ways that this processor lacks (the Windows build
+        # The implementations that this processor lacks (the Windows build
         # runs on this processor too, under wine).
         try:
             with open("/proc/cpuinfo", encoding="utf-8") as f:

@@ -24,27 +24,6 @@ namespace {
 // any the record could take.
 const int early_slot = std::ios_base::xalloc();
 
-// Reads on until a read fails, through the record's reader (use_record) or
-// the standard extraction; gives each read's fields and state.
-std::string read_all(std::istream& in, bool use_record) {
-  std::string s;
-  cls r('q', 42);
-  signed char c = 'q';
-  std::int32_t i = 42;
-  for (int step = 0; step < 20; ++step) {
-    if (use_record) {
-      in >> r;
-      s += text(r);
-    } else {
-      in >> c >> i;
-      s += fields(c, i);
-    }
-    s += " (" + state(in) + ") ";
-    if (!in) break;
-  }
-  return s;
-}
-
 TEST(PutArea, TheBytesAfterTheTextStayAsTheyWere) {
   std::ostringstream o("0123456789ABCDEFGHIJ");
   cls r('a', 1);

@@ -197,6 +197,13 @@ void base_imbue_classic(std::ios& s) {
   static_cast<std::ios_base&>(s).imbue(std::locale::classic());
 }
 
+// White space by a ctype in which ',' is white space, kept by basic_ios,
+// then the classic locale brought in by ios_base::imbue alone.
+void base_imbue_classic_over_commas(std::ios& s) {
+  s.imbue(comma_space());
+  static_cast<std::ios_base&>(s).imbue(std::locale::classic());
+}
+
 // eofbit alone, as a read that stopped at the end of the input leaves it,
 // with the bytes in the buffer that a read in place would take.
 void at_the_end(in_env& e) {
@@ -300,6 +307,17 @@ std::vector<in_setup> in_setups() {
          first_use(e);
          base_imbue_classic(*e.in);
        }},
+      {"ios_base imbue back to classic over a comma-spacing ctype",
+       source::string,
+       [](in_env& e) { base_imbue_classic_over_commas(*e.in); }},
+      {"own buffer, ios_base imbue back to classic over a comma-spacing ctype",
+       source::own, [](in_env& e) { base_imbue_classic_over_commas(*e.in); }},
+      {"own buffer, hex", source::own, [](in_env& e) { *e.in >> std::hex; }},
+      {"own buffer, oct", source::own, [](in_env& e) { *e.in >> std::oct; }},
+      {"own buffer, basefield 0", source::own,
+       [](in_env& e) { e.in->unsetf(std::ios_base::basefield); }},
+      {"own buffer, dec and hex", source::own,
+       [](in_env& e) { e.in->setf(std::ios_base::dec | std::ios_base::hex); }},
       {"own buffer, tie", source::own, [](in_env& e) { e.tie_to(never); }},
       {"own buffer, noskipws", source::own,
        [](in_env& e) { *e.in >> std::noskipws; }},
@@ -714,6 +732,14 @@ std::vector<out_setup> out_setups() {
        nullptr},
       {"own buffer, showpos", sink::own, 64, false,
        [](out_env& e) { *e.out << std::showpos; }, nullptr},
+      {"own buffer, oct", sink::own, 64, false,
+       [](out_env& e) { *e.out << std::oct; }, nullptr},
+      {"own buffer, hex", sink::own, 64, false,
+       [](out_env& e) { *e.out << std::hex; }, nullptr},
+      {"own buffer, basefield 0", sink::own, 64, false,
+       [](out_env& e) { e.out->unsetf(f::basefield); }, nullptr},
+      {"own buffer, oct and hex", sink::own, 64, false,
+       [](out_env& e) { e.out->setf(f::oct | f::hex); }, nullptr},
       {"own buffer, unitbuf", sink::own, 64, false,
        [](out_env& e) { *e.out << std::unitbuf; }, nullptr},
   };

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "cls.h"
+#include "io_result.h"
 #include "plain_stream.h"
-#include "platform.h"
 
 // ---- the record's text and a stream's state
 
@@ -53,6 +53,41 @@ inline std::string state(const std::ios& s) {
 
 inline std::string rest(std::istream& in) {
   return {std::istreambuf_iterator<char>(in.rdbuf()), {}};
+}
+
+// Reads on until a read fails, through the record's reader (use_record) or
+// the standard extraction; gives each read's fields and state.
+inline std::string read_all(std::istream& in, bool use_record) {
+  std::string s;
+  cls r('q', 42);
+  signed char c = 'q';
+  std::int32_t i = 42;
+  for (int step = 0; step < 10000; ++step) {
+    if (use_record) {
+      in >> r;
+      s += text(r);
+    } else {
+      in >> c >> i;
+      s += fields(c, i);
+    }
+    s += " (" + state(in) + ") ";
+    if (!in) break;
+  }
+  return s;
+}
+
+// What the echo loop does, by the standard operators alone: from the
+// record (' ', 0), each read, the failed one included, echoed on a line of
+// its own, until a read or a line fails. False when a line failed.
+inline bool standard_echo(std::istream& in, std::ostream& out) {
+  signed char c = ' ';
+  std::int32_t i = 0;
+  for (;;) {
+    in >> c >> i;
+    out << c << "  " << i << '\n';
+    if (!out) return false;
+    if (!in) return true;
+  }
 }
 
 // A table row's input as a test name: letters and digits as they are, a
@@ -130,6 +165,24 @@ struct throwing_widening : std::ctype<char> {
 
 inline const std::locale& throwing_widen() {
   static const std::locale loc(std::locale::classic(), new throwing_widening);
+  return loc;
+}
+
+// ',' is white space: a stream that skips white space by this ctype reads
+// "a,5" as 'a' and 5, where the classic one finds no number.
+struct comma_spacing : std::ctype<char> {
+  static const mask* table() {
+    static const std::vector<mask> t = [] {
+      std::vector<mask> v(classic_table(), classic_table() + table_size);
+      v[static_cast<unsigned char>(',')] |= space;
+      return v;
+    }();
+    return t.data();
+  }
+  comma_spacing() : std::ctype<char>(table()) {}
+};
+inline const std::locale& comma_space() {
+  static const std::locale loc(std::locale::classic(), new comma_spacing);
   return loc;
 }
 

@@ -1,3 +1,5 @@
+#include "record_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -9,27 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "record_scan.h"
-
-// A variant by its name in a failure's message.
-void PrintTo(const scan_variant& v, std::ostream* out);
-void PrintTo(const scan_variant& v, std::ostream* out) { *out << v.name; }
+#include "attributes.h"
+#include "implementations.h"
+#include "processor.h"
+#include "record_scan_x86.h"
 
 namespace {
 
-// Each way of scanning that the build has, called directly and held
-// against the scan a byte at a time; the ways this processor lacks show as
-// skipped.
-class ScanVariant : public testing::TestWithParam<scan_variant> {
- protected:
-  void SetUp() override {
-    if (!GetParam().runs_here()) {
-      GTEST_SKIP() << "the processor lacks " << GetParam().name;
-    }
-  }
-};
-
-class WindowedScanVariant : public ScanVariant {};
+// Each implementation of the scan that the build has, called directly and
+// held against the scan a byte at a time.
+class RecordScan : public Implementation<record_scan> {};
 
 // The bytes in an allocation of exactly their size, so that a sanitizer
 // sees a read on either side.
@@ -45,13 +36,13 @@ struct exact_bytes {
   std::size_t size;
 };
 
-// The variant's scan of [p, e) and the byte-at-a-time scan's: the end, and
-// the fields, set or untouched.
-testing::AssertionResult agree(const scan_variant& v, const char* p,
-                               const char* e) {
+// The implementation's scan of [p, e) and the byte-at-a-time scan's: the
+// end, and the fields, set or untouched.
+testing::AssertionResult agree(const implementation<record_scan>& v,
+                               const char* p, const char* e) {
   signed char c1 = 1, c2 = 1;
   std::int32_t i1 = 2, i2 = 2;
-  const char* const a = v.scan(p, e, c1, i1);
+  const char* const a = v.run(p, e, c1, i1);
   const char* const b = scan_record_bytewise(p, e, c2, i2);
   if (a == b && c1 == c2 && i1 == i2) return testing::AssertionSuccess();
   const auto at = [p](const char* q) {
@@ -67,7 +58,7 @@ testing::AssertionResult agree(const scan_variant& v, const char* p,
 // to past the widest window: signs, leading zeros, ten digits and more, out
 // of range for the sign, and the byte after the digits on either side of
 // the digits in value.
-TEST_P(ScanVariant, RecordsOfEveryShapeAtEveryDistanceFromTheEnd) {
+TEST_P(RecordScan, RecordsOfEveryShapeAtEveryDistanceFromTheEnd) {
   const std::string spaces[] = {"",
                                 " ",
                                 "\n",
@@ -138,7 +129,7 @@ TEST_P(ScanVariant, RecordsOfEveryShapeAtEveryDistanceFromTheEnd) {
 // White-space runs of every length up to several windows, before the
 // character and between it and the number, landing at every place in a
 // window and ending at every distance from the end of the bytes.
-TEST_P(ScanVariant, WhiteSpaceRunsOfEveryLength) {
+TEST_P(RecordScan, WhiteSpaceRunsOfEveryLength) {
   for (std::size_t run = 0; run < 150; ++run) {
     std::string ws;
     for (std::size_t k = 0; k < run; ++k) ws += " \t\n\v\f\r"[k * 7 % 6];
@@ -157,7 +148,7 @@ TEST_P(ScanVariant, WhiteSpaceRunsOfEveryLength) {
 
 // Bytes drawn from those that matter to a record, scanned from every
 // place: the shapes no table thought of.
-TEST_P(ScanVariant, RandomBytesFromEveryStart) {
+TEST_P(RecordScan, RandomBytesFromEveryStart) {
   const char alphabet[] = " \t\n\r0123456789000111+-a/:\xb0\xa0\x89";
   std::mt19937 random(20261220);
   std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
@@ -172,10 +163,64 @@ TEST_P(ScanVariant, RandomBytesFromEveryStart) {
   }
 }
 
+// Every byte value in each place of a record, before the character,
+// as the character, between it and the number, and after the digits:
+// white space or not as the classic locale has it, in every
+// implementation.
+TEST_P(RecordScan, EveryByteValueInEveryPlace) {
+  const std::string room(40, '\n');
+  for (unsigned b = 0; b < 256; ++b) {
+    const std::string x(1, static_cast<char>(b));
+    const std::string records[] = {
+        x + "q 5",        "  " + x + " q 7",     "q" + x + "5",
+        "q " + x + "-12", "q 12" + x + "3",      x + x + x + "q\t" + x + "9",
+        "q -" + x + "4",  "a 1 " + x + x + "b 2"};
+    for (const std::string& record : records) {
+      for (const std::string& text : {record, record + room}) {
+        const exact_bytes bytes(text);
+        ASSERT_TRUE(agree(GetParam(), bytes.begin(), bytes.end()));
+      }
+    }
+  }
+}
+
+#if RECECHO_X86_VECTORS
+// Whether the first window at p settles the record, good or not, with no
+// byte-at-a-time step.
+using window_settles = bool(const char* p, const char* e);
+
+template <class V>
+RECECHO_ALWAYS_INLINE inline bool first_window_settles(const char* p,
+                                                       const char* e) {
+  signed char c = 0;
+  std::int32_t i = 0;
+  const char* end;
+  unsigned at;
+  return e - p >= V::size + 10 &&
+         record_scan_x86::in_window<V>(p, e, end, at, c, i);
+}
+
+RECECHO_TARGET("ssse3") bool settles_ssse3(const char* p, const char* e) {
+  return first_window_settles<record_scan_x86::ssse3>(p, e);
+}
+RECECHO_TARGET("sse2") bool settles_sse2(const char* p, const char* e) {
+  return first_window_settles<record_scan_x86::sse2>(p, e);
+}
+
+// The scan's implementations that have a window, in the same order.
+const implementation<window_settles> window_implementations[] = {
+    {"ssse3", feature::sse2 | feature::ssse3, settles_ssse3},
+    {"sse2", feature::sse2, settles_sse2},
+};
+const implementation_table<window_settles> windows =
+    table_of(window_implementations);
+
+class RecordScanWindow : public Implementation<window_settles> {};
+
 // The records that the tables above hold the window to are settled by the
 // window itself, good or not, not by the byte-at-a-time path behind it;
 // those that are not, go to that path.
-TEST_P(WindowedScanVariant, TheFirstWindowSettlesShortRecords) {
+TEST_P(RecordScanWindow, TheFirstWindowSettlesShortRecords) {
   const std::string room(40, ' ');
   // The fourth ends its digits on the window's last byte.
   const std::string settled[] = {
@@ -183,49 +228,83 @@ TEST_P(WindowedScanVariant, TheFirstWindowSettlesShortRecords) {
       "x 2147483648", "x 12345678901",    "x -"};
   for (const auto& record : settled) {
     const exact_bytes text(record + room);
-    EXPECT_TRUE(GetParam().settles(text.begin(), text.end()))
+    EXPECT_TRUE(GetParam().run(text.begin(), text.end()))
         << testing::PrintToString(record);
   }
   const std::string not_settled[] = {room + "a 1" + room, "a 1"};
   for (const auto& record : not_settled) {
     const exact_bytes text(record);
-    EXPECT_FALSE(GetParam().settles(text.begin(), text.end()))
+    EXPECT_FALSE(GetParam().run(text.begin(), text.end()))
         << testing::PrintToString(record);
   }
 }
 
-std::string variant_name(const testing::TestParamInfo<scan_variant>& v) {
-  return v.param.name;
-}
+INSTANTIATE_TEST_SUITE_P(All, RecordScanWindow, every_implementation(windows),
+                         implementation_name());
+#endif
 
-INSTANTIATE_TEST_SUITE_P(All, ScanVariant,
-                         testing::ValuesIn(scan_variants,
-                                           scan_variants + scan_variant_count),
-                         variant_name);
+INSTANTIATE_TEST_SUITE_P(All, RecordScan, every_implementation(record_scans),
+                         implementation_name());
 
-// The plain code, last, has no window; a build with no other way has none
-// of these.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WindowedScanVariant);
-INSTANTIATE_TEST_SUITE_P(
-    All, WindowedScanVariant,
-    testing::ValuesIn(scan_variants, scan_variants + scan_variant_count - 1),
-    variant_name);
-
-// The scan in use is the best way this processor runs, and the plain code,
-// last, runs anywhere.
-TEST(ScanRecord, TakesTheBestVariantThisProcessorRuns) {
-  ASSERT_GT(scan_variant_count, 0u);
-  EXPECT_STREQ(scan_variants[scan_variant_count - 1].name, "plain");
-  EXPECT_TRUE(scan_variants[scan_variant_count - 1].runs_here());
-  std::size_t best = 0;
-  while (!scan_variants[best].runs_here()) ++best;
-  EXPECT_STREQ(scan_variant_in_use().name, scan_variants[best].name);
+// The scan in use is the best implementation this processor runs, and the
+// portable one, last, runs anywhere.
+TEST(ScanRecord, TakesTheBestImplementationThisProcessorRuns) {
+  ASSERT_GT(record_scans.size, 0u);
+  const implementation<record_scan>& last =
+      record_scans.first[record_scans.size - 1];
+  EXPECT_STREQ(last.name, "portable");
+  EXPECT_TRUE(runs_here(last));
+  const implementation<record_scan>* best = record_scans.begin();
+  while (!runs_here(*best)) ++best;
+  EXPECT_STREQ(choose(record_scans, processor_features()).name, best->name);
   const exact_bytes text("x -42" + std::string(60, ' '));
   signed char c = 0;
   std::int32_t i = 0;
   EXPECT_EQ(scan_record(text.begin(), text.end(), c, i), text.begin() + 5);
   EXPECT_EQ(c, 'x');
   EXPECT_EQ(i, -42);
+  EXPECT_EQ(chosen<record_scans>::run.load(), best->run);
+}
+
+// The record scan in use (a vector step on most processors) against the
+// scan a byte at a time, on records of every shape at every distance from
+// the end of the bytes.
+TEST(ScanRecord, WordsAndBytesAgree) {
+  const std::string spaces[] = {"", " ", "\t\n", "\r\n\v", "\f  \t\n "};
+  const std::string numbers[] = {
+      "0",          "7",           "-7",         "+12",        "99999999",
+      "123456789",  "-2147483648", "2147483647", "2147483648", "-2147483649",
+      "0000000042", "00000000042", "-",          "+x",         "12345678901"};
+  const std::string ends[] = {"", " ", "x", "5", "\n"};
+  for (const auto& before : spaces) {
+    for (const auto& between : spaces) {
+      for (const auto& number : numbers) {
+        for (const auto& end : ends) {
+          std::string record = before;
+          record += 'q';
+          record += between;
+          record += number;
+          record += end;
+          for (std::size_t pad = 0; pad < 40; ++pad) {
+            // In an allocation of its own size, so that a sanitizer sees a
+            // read past the end.
+            const std::string text = record + std::string(pad, '8');
+            const std::unique_ptr<char[]> bytes(new char[text.size()]);
+            std::memcpy(bytes.get(), text.data(), text.size());
+            const char* const p = bytes.get();
+            const char* const e = p + text.size();
+            signed char c1 = 1, c2 = 1;
+            std::int32_t i1 = 2, i2 = 2;
+            const char* const a = scan_record(p, e, c1, i1);
+            const char* const b = scan_record_bytewise(p, e, c2, i2);
+            ASSERT_EQ(a, b) << testing::PrintToString(text);
+            ASSERT_EQ(c1, c2) << testing::PrintToString(text);
+            ASSERT_EQ(i1, i2) << testing::PrintToString(text);
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#ifndef RECECHO_ATTRIBUTES_H
+#define RECECHO_ATTRIBUTES_H
+
+// What the code asks of particular compilers, in one place. Elsewhere the
+// macros are empty, and the code stays correct without them.
+
+#if defined(__GNUC__)
+// Inline every call in the function's body, recursively: for the hot loop.
+#define RECECHO_FLATTEN __attribute__((flatten))
+// Kept out of line and out of the hot path's way: for what runs rarely.
+#define RECECHO_COLD __attribute__((noinline, cold))
+// A condition that holds rarely: its code is laid out of the way.
+#define RECECHO_UNLIKELY(x) __builtin_expect(static_cast<bool>(x), 0)
+// Lets a function built for an instruction set take in code written once
+// for every set.
+#define RECECHO_ALWAYS_INLINE __attribute__((always_inline))
+#define RECECHO_NOINLINE __attribute__((noinline))
+#else
+#define RECECHO_FLATTEN
+#define RECECHO_COLD
+#define RECECHO_UNLIKELY(x) (x)
+#define RECECHO_ALWAYS_INLINE
+#define RECECHO_NOINLINE
+#endif
+
+// A function kept apart from the others: not folded into one with the same
+// code, nor looked into by its callers.
+#if defined(__GNUC__) && !defined(__clang__)
+#define RECECHO_KEPT_APART __attribute__((noipa))
+#else
+#define RECECHO_KEPT_APART
+#endif
+
+// Arguments in registers on 32-bit x86, where they would otherwise go
+// through the stack.
+#if defined(__GNUC__) && defined(__i386__)
+#define RECECHO_REGISTER_ARGS __attribute__((regparm(3)))
+#else
+#define RECECHO_REGISTER_ARGS
+#endif
+
+// A function built for an instruction set the build does not assume, such
+// as "ssse3": see processor.h for when it may run.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define RECECHO_TARGET(isa) __attribute__((target(isa)))
+#else
+#define RECECHO_TARGET(isa)
+#endif
+
+#endif

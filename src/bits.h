@@ -1,0 +1,65 @@
+#ifndef RECECHO_BITS_H
+#define RECECHO_BITS_H
+
+#include <cstdint>
+
+// Bit operations and byte order: the compiler's builtins where it has
+// them, portable loops elsewhere.
+
+// The index of the highest set bit of x, which must not be 0.
+inline int rececho_top_bit(std::uint32_t x) {
+#if defined(__GNUC__)
+  return 31 - __builtin_clz(x);
+#else
+  int n = 0;
+  for (; x > 1; x >>= 1) ++n;
+  return n;
+#endif
+}
+
+// The index of the highest set bit of x, which must not be 0.
+inline int rececho_top_bit64(std::uint64_t x) {
+#if defined(__GNUC__)
+  return 63 - __builtin_clzll(x);
+#else
+  int n = 0;
+  for (; x > 1; x >>= 1) ++n;
+  return n;
+#endif
+}
+
+// The index of the lowest set bit of x, which must not be 0.
+inline int rececho_low_bit(std::uint32_t x) {
+#if defined(__GNUC__)
+  return __builtin_ctz(x);
+#else
+  int n = 0;
+  for (; (x & 1) == 0; x >>= 1) ++n;
+  return n;
+#endif
+}
+inline int rececho_low_bit(std::uint64_t x) {
+#if defined(__GNUC__)
+  return __builtin_ctzll(x);
+#else
+  int n = 0;
+  for (; (x & 1) == 0; x >>= 1) ++n;
+  return n;
+#endif
+}
+
+// x as a little-endian machine holds it: the same on one, its bytes
+// reversed on a big-endian one.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+inline std::uint64_t rececho_little_endian(std::uint64_t x) {
+  return __builtin_bswap64(x);
+}
+inline std::uint32_t rececho_little_endian(std::uint32_t x) {
+  return __builtin_bswap32(x);
+}
+#else
+inline std::uint64_t rececho_little_endian(std::uint64_t x) { return x; }
+inline std::uint32_t rececho_little_endian(std::uint32_t x) { return x; }
+#endif
+
+#endif

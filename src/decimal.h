@@ -1,0 +1,89 @@
+#ifndef RECECHO_DECIMAL_H
+#define RECECHO_DECIMAL_H
+
+#include <cstdint>
+
+// Decimal conversion in the lanes of a 64-bit word: eight digits to a
+// number and a number to eight digits, with no division.
+namespace decimal {
+
+using u64 = std::uint64_t;
+constexpr u64 ones = ~u64{0} / 255;
+
+// Division by d of every x < limit as x * multiplier >> shift, with the
+// least shift whose multiplier, 2^shift / d rounded up, errs by so little
+// that (limit - 1) * (multiplier * d - 2^shift) < 2^shift: then x / d and
+// x * multiplier / 2^shift differ by less than 1 / d, and have one floor.
+struct reciprocal {
+  u64 multiplier;
+  int shift;
+};
+constexpr reciprocal reciprocal_of(u64 d, u64 limit) {
+  for (int s = 0;; ++s) {
+    const u64 m = ((u64{1} << s) + d - 1) / d;
+    if ((limit - 1) * (m * d - (u64{1} << s)) < u64{1} << s) return {m, s};
+  }
+}
+
+// The number that eight digit values (0 to 9, the first the most
+// significant) stand for: pairs, then fours, then the eight.
+constexpr std::uint32_t number(u64 w) {
+  w = w * 10 + (w >> 8);
+  w = ((w & 0x000000ff000000ff) * (100 + (u64{1000000} << 32)) +
+       ((w >> 16 & 0x000000ff000000ff) * (1 + (u64{10000} << 32)))) >>
+      32;
+  return static_cast<std::uint32_t>(w);
+}
+
+namespace check {
+// The eight digits of m as number reads them.
+constexpr u64 values(std::uint32_t m) {
+  u64 w = 0;
+  for (int k = 7; k >= 0; --k, m /= 10) w |= u64{m % 10} << (8 * k);
+  return w;
+}
+// number is a sum of each digit times a constant while no lane carries
+// into the next, and none does even at 99999999 (its pairs fit a byte, its
+// fours and the eight 32 bits): so it is right on all eight digits if it is
+// on each digit alone.
+constexpr bool number_exact() {
+  if (number(values(99999999)) != 99999999) return false;
+  for (std::uint32_t p = 1; p <= 10000000; p *= 10) {
+    for (std::uint32_t d = 1; d <= 9; ++d) {
+      if (number(values(d * p)) != d * p) return false;
+    }
+  }
+  return true;
+}
+static_assert(number_exact(), "number misreads a digit");
+}  // namespace check
+
+// The eight decimal digits of m < 100000000, as text, leading zeros and all:
+// two fours in 32-bit lanes, then four pairs and eight digits in 16- and
+// 8-bit lanes, each lane divided by multiplying, no product leaving its lane
+// nor a quotient reaching into the next.
+constexpr reciprocal four_by_100 = reciprocal_of(100, 10000);
+constexpr reciprocal pair_by_10 = reciprocal_of(10, 100);
+// A lane's product stays in the lane, and the next lane's low bits, shifted
+// down with it, stay above the bits the quotient is masked to (7 and 4).
+static_assert(9999 * four_by_100.multiplier < u64{1} << 32 &&
+                  four_by_100.shift <= 32 - 7,
+              "a four's quotient mixes with the next lane");
+static_assert(99 * pair_by_10.multiplier < u64{1} << 16 &&
+                  pair_by_10.shift <= 16 - 4,
+              "a pair's quotient mixes with the next lane");
+constexpr u64 text(std::uint32_t m) {
+  const std::uint32_t a = m / 10000;
+  u64 w = a | u64{m - a * 10000} << 32;  // two fours
+  u64 q = (w * four_by_100.multiplier) >> four_by_100.shift &
+          0x0000007f0000007f;   // each four / 100
+  w = q | (w - q * 100) << 16;  // four pairs
+  q = (w * pair_by_10.multiplier) >> pair_by_10.shift &
+      0x000f000f000f000f;     // each pair / 10
+  w = q | (w - q * 10) << 8;  // eight digits
+  return w | ones * '0';
+}
+
+}  // namespace decimal
+
+#endif

@@ -1,0 +1,328 @@
+#ifndef RECECHO_RECORD_SCAN_X86_H
+#define RECECHO_RECORD_SCAN_X86_H
+
+#include "processor.h"
+
+#if RECECHO_X86_VECTORS
+#include <immintrin.h>
+
+#include <cassert>
+#include <cstdint>
+
+#include "attributes.h"
+#include "bits.h"
+#include "record_scan.h"
+#include "record_scan_steps.h"
+#include "space_search.h"
+#include "white_space.h"
+
+// The record scan by a window of sixteen bytes, written once for any
+// window V and built for each instruction set in record_scan_x86.cpp:
+// V::classify finds the window's white space, digits and signs, and
+// V::digits joins its digits into a number.
+namespace record_scan_x86 {
+
+using namespace record_scan_steps;
+
+// The vector steps' tables.
+struct alignas(16) vector_tables {
+  // White space by a byte's low four bits (see white_space.h).
+  std::uint8_t space[16];
+  // Loaded at +s, for s from 1 to 16: the shuffle that moves the first s
+  // bytes of 16 to the end, zeros before them.
+  std::int8_t align[32];
+  // Loaded at +n, for n up to 16: 0xff in the last n bytes of 16.
+  std::uint8_t tail[32];
+  // Digits by a signed compare after an addition: adding 70 takes '0' to
+  // '9', and no other byte, above 117.
+  std::int8_t plus70[16];
+  std::int8_t above117[16];
+  std::int8_t zero[16];
+  std::int8_t minus[16];
+  std::int8_t plus[16];
+  // The factors that join neighbours: digits, pairs, fours.
+  std::int8_t ten_one[16];
+  std::int16_t ten_one16[8];
+  std::int16_t hundred_one[8];
+  std::int16_t myriad_one[8];
+};
+
+constexpr vector_tables make_vector_tables() {
+  vector_tables t{};
+  for (int k = 0; k < 32; ++k) {
+    t.align[k] = static_cast<std::int8_t>(k - 16);  // negative: a zero byte
+    t.tail[k] = k < 16 ? 0 : 0xff;
+  }
+  for (int k = 0; k < 16; ++k) {
+    t.space[k] = white_space::nibbles.at[k];
+    t.plus70[k] = 70;
+    t.above117[k] = 117;
+    t.zero[k] = '0';
+    t.minus[k] = '-';
+    t.plus[k] = '+';
+    t.ten_one[k] = k % 2 == 0 ? 10 : 1;
+  }
+  for (int k = 0; k < 8; ++k) {
+    const bool first = k % 2 == 0;
+    t.ten_one16[k] = first ? 10 : 1;
+    t.hundred_one[k] = first ? 100 : 1;
+    t.myriad_one[k] = first ? 10000 : 1;
+  }
+  return t;
+}
+constexpr vector_tables tables = make_vector_tables();
+
+// The tables through a pointer the compiler cannot see through: it then
+// takes each constant from memory in the instruction that uses it, where
+// it would otherwise build it afresh in a register for every record.
+inline const vector_tables& constants() {
+  const vector_tables* t = &tables;
+  __asm__("" : "+r"(t));
+  return *t;
+}
+
+template <typename T>
+const __m128i* at16(const T* p) {
+  return reinterpret_cast<const __m128i*>(p);
+}
+
+// Bits of the bytes of a window that are white space, digits, and (on a
+// 64-bit machine; 0 elsewhere) signs and minus signs.
+struct window_masks {
+  std::uint32_t space;
+  std::uint32_t digit;
+  std::uint32_t sign;
+  std::uint32_t minus;
+};
+
+// Sixteen digits' values, the first eight's and the last eight's.
+struct halves {
+  std::uint32_t high;
+  std::uint32_t low;
+};
+
+RECECHO_TARGET("sse2") inline std::uint32_t digit_bits(__m128i v) {
+  const vector_tables& t = constants();
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(
+      _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_load_si128(at16(t.plus70))),
+                     _mm_load_si128(at16(t.above117)))));
+}
+
+// The masks of a window whose white space is given.
+RECECHO_TARGET("sse2")
+inline window_masks masks_with(std::uint32_t space, __m128i v) {
+  const vector_tables& t = constants();
+  if constexpr (sizeof(void*) < 8) return {space, digit_bits(v), 0, 0};
+  const auto minus = static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_load_si128(at16(t.minus)))));
+  const auto plus = static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_load_si128(at16(t.plus)))));
+  return {space, digit_bits(v), minus | plus, minus};
+}
+
+// Eight values of 0 to 99, each two digits of sixteen: fours, then eights.
+RECECHO_TARGET("sse2") inline halves join_pairs(__m128i pairs) {
+  const vector_tables& t = constants();
+  __m128i x = _mm_madd_epi16(pairs, _mm_load_si128(at16(t.hundred_one)));
+  x = _mm_packs_epi32(x, x);  // 0 to 9999: no saturation
+  x = _mm_madd_epi16(x, _mm_load_si128(at16(t.myriad_one)));
+  return {static_cast<std::uint32_t>(_mm_cvtsi128_si32(x)),
+          static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(x, 4)))};
+}
+
+// The len digits ending s bytes into the 16 at q, as their values at the
+// end of 16 bytes with zeros before them, then as two numbers.
+RECECHO_TARGET("ssse3")
+inline halves digits_by_shuffle(const char* q, unsigned s, unsigned len) {
+  const vector_tables& t = constants();
+  const __m128i moved = _mm_shuffle_epi8(_mm_loadu_si128(at16(q)),
+                                         _mm_loadu_si128(at16(t.align + s)));
+  const __m128i values =
+      _mm_and_si128(_mm_sub_epi8(moved, _mm_load_si128(at16(t.zero))),
+                    _mm_loadu_si128(at16(t.tail + len)));
+  return join_pairs(_mm_maddubs_epi16(values, _mm_load_si128(at16(t.ten_one))));
+}
+
+// A window of 16 bytes, white space by a shuffle.
+struct ssse3 {
+  static const char* second_window(const char* p, const char* e, unsigned at,
+                                   signed char& c, std::int32_t& i);
+  static constexpr int size = 16;
+  static constexpr std::uint32_t all = 0xffff;
+  RECECHO_TARGET("ssse3")
+  static window_masks classify(const char* p, [[maybe_unused]] const char* e) {
+    assert(e - p >= size);
+    const __m128i v = _mm_loadu_si128(at16(p));
+    const __m128i space =
+        _mm_shuffle_epi8(_mm_load_si128(at16(constants().space)), v);
+    return masks_with(
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(space, v))),
+        v);
+  }
+  RECECHO_TARGET("ssse3")
+  static halves digits(const char* p, [[maybe_unused]] const char* e,
+                       unsigned end, unsigned len) {
+    assert(e - p >= size);
+    return digits_by_shuffle(p, end, len);
+  }
+};
+
+// A window of 16 bytes with SSE2 alone: white space by comparisons, the
+// digits moved into place by shifts.
+struct sse2 {
+  static const char* second_window(const char* p, const char* e, unsigned at,
+                                   signed char& c, std::int32_t& i);
+  static constexpr int size = 16;
+  static constexpr std::uint32_t all = 0xffff;
+  RECECHO_TARGET("sse2")
+  static window_masks classify(const char* p, [[maybe_unused]] const char* e) {
+    assert(e - p >= size);
+    const __m128i v = _mm_loadu_si128(at16(p));
+    return masks_with(
+        static_cast<std::uint32_t>(_mm_movemask_epi8(white_space_sse2(v))), v);
+  }
+  RECECHO_TARGET("sse2")
+  static halves digits(const char* p, [[maybe_unused]] const char* e,
+                       unsigned end, unsigned len) {
+    assert(e - p >= size);
+    // The 16 bytes moved up by n bits as one 128-bit number, from shifts
+    // of the two halves: a count of 64 or more, or one below 0 (which
+    // reads as a large one), gives 0.
+    const __m128i v = _mm_loadu_si128(at16(p));
+    const __m128i low_up = _mm_slli_si128(v, 8);
+    const int n = 8 * (16 - static_cast<int>(end));
+    const __m128i moved = _mm_or_si128(
+        _mm_or_si128(_mm_sll_epi64(v, _mm_cvtsi32_si128(n)),
+                     _mm_srl_epi64(low_up, _mm_cvtsi32_si128(64 - n))),
+        _mm_sll_epi64(low_up, _mm_cvtsi32_si128(n - 64)));
+    const vector_tables& t = constants();
+    const __m128i values =
+        _mm_and_si128(_mm_sub_epi8(moved, _mm_load_si128(at16(t.zero))),
+                      _mm_loadu_si128(at16(t.tail + len)));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ten_one = _mm_load_si128(at16(t.ten_one16));
+    return join_pairs(_mm_packs_epi32(
+        _mm_madd_epi16(_mm_unpacklo_epi8(values, zero), ten_one),
+        _mm_madd_epi16(_mm_unpackhi_epi8(values, zero), ten_one)));
+  }
+};
+
+// The record in the window at p, which must have V::size + 10 bytes: the
+// number then starts within the window and has 11 bytes from there, as
+// the byte-at-a-time path asks. Whether the window settles the record,
+// good or not: end is then where a good one ends, or null, with the
+// fields set for a good one. Where it does not (all white space, or a
+// record that goes on past the window), at is where it found the
+// character, 0 for none. Out-parameters, not a result: a 32-bit machine
+// then keeps the scan's values in registers (9 instructions a record).
+template <class V>
+RECECHO_ALWAYS_INLINE inline bool in_window(const char* p, const char* e,
+                                            const char*& end, unsigned& at,
+                                            signed char& c, std::int32_t& i) {
+  assert(e - p >= V::size + 10);
+  const window_masks m = V::classify(p, e);
+  const std::uint32_t graphs = ~m.space & V::all;
+  const std::uint32_t after = graphs & (graphs - 1);
+  if (after == 0) {  // no byte after the character
+    at = graphs == 0 ? 0 : static_cast<unsigned>(rececho_low_bit(graphs));
+    return false;
+  }
+  at = static_cast<unsigned>(rececho_low_bit(graphs));
+  unsigned digits_end;
+  unsigned len;
+  bool negative;
+  if constexpr (sizeof(void*) >= 8) {
+    // Where the digits end is found from the masks alone, with no byte
+    // read and no count taken on the way: that is the chain of dependent
+    // steps from one record's start to the next. The bit of the byte after
+    // the character, then that of the number's first digit, past a sign;
+    // adding it to the digits carries through their run to the bit after
+    // it (the same bit where there is no digit there, bit 16 past the
+    // window).
+    const std::uint32_t lead = after & (0u - after);
+    const std::uint32_t first = lead + (lead & m.sign);
+    const std::uint32_t stop = (m.digit + first) & ~m.digit;
+    if (stop > V::all) return false;
+    digits_end = static_cast<unsigned>(rececho_low_bit(stop));
+    len = digits_end - static_cast<unsigned>(rececho_low_bit(first));
+    negative = (lead & m.minus) != 0;
+  } else {
+    // Short of registers, a 32-bit machine does better reading the byte
+    // after the character than keeping masks of signs.
+    const auto num = static_cast<unsigned>(rececho_low_bit(after));
+    const auto lead = static_cast<unsigned char>(p[num]);
+    negative = lead == '-';
+    const unsigned sign = static_cast<unsigned>(negative | (lead == '+'));
+    // Bits of the bytes from the first digit on that end the digits.
+    const std::uint32_t stops = (~m.digit & V::all) >> (num + sign);
+    if (stops == 0) return false;
+    len = static_cast<unsigned>(rececho_low_bit(stops));
+    digits_end = num + sign + len;
+  }
+  end = nullptr;
+  if (len - 1 >= 10) return true;  // none, or eleven or more
+  const halves d = V::digits(p, e, digits_end, len);
+  // Ten digits at most: the high half holds two. Out of range for the
+  // sign, by a 64-bit sum where the machine adds in 64 bits.
+  const std::uint32_t limit = 2147483647u + static_cast<unsigned>(negative);
+  std::uint32_t magnitude;
+  if (sizeof(void*) >= 8) {
+    const std::uint64_t sum = std::uint64_t{d.high} * 100000000u + d.low;
+    if (sum > limit) return true;
+    magnitude = static_cast<std::uint32_t>(sum);
+  } else {
+    magnitude = d.high * 100000000u + d.low;
+    if (d.high > 21 || magnitude > limit) return true;
+  }
+  set_fields(p[at], negative, magnitude, c, i);
+  end = p + digits_end;
+  return true;
+}
+
+// The record at p by a window there and, where that one does not hold it,
+// a second past a long run of white space or at the character; anything
+// else byte by byte.
+template <class V>
+RECECHO_ALWAYS_INLINE inline const char* scan_by_window(const char* p,
+                                                        const char* e,
+                                                        signed char& c,
+                                                        std::int32_t& i) {
+  assert(p <= e);
+  const char* end;
+  unsigned at = 0;
+  if (e - p >= V::size + 10 && in_window<V>(p, e, end, at, c, i)) return end;
+  return into_locals(
+      [p, e, at](signed char& ch, std::int32_t& number) {
+        return V::second_window(p, e, at, ch, number);
+      },
+      c, i);
+}
+
+// What the first window did not hold: at is where that window found the
+// character, 0 where it found none or was not taken.
+template <class V>
+RECECHO_ALWAYS_INLINE inline const char* scan_past_window(const char* p,
+                                                          const char* e,
+                                                          unsigned at,
+                                                          signed char& c,
+                                                          std::int32_t& i) {
+  if (e - p >= V::size + 10) {
+    if (at == 0) {
+      // A long run of white space, or one after the character.
+      if (!space_at(p)) return scan_record_bytewise(p, e, c, i);
+      p = skip_white_space(p, e);
+    } else {
+      p += at;
+    }
+    const char* end;
+    if (e - p >= V::size + 10 && in_window<V>(p, e, end, at, c, i)) {
+      return end;
+    }
+  }
+  return scan_record_bytewise(p, e, c, i);
+}
+
+}  // namespace record_scan_x86
+
+#endif
+#endif

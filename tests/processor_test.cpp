@@ -1,0 +1,65 @@
+#include "processor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "echo.h"
+#include "line_count.h"
+#include "record_scan.h"
+#include "space_search.h"
+
+namespace {
+
+// Each table's choice for stated features: a feature test swapped or left
+// out of a table picks another implementation for some processor, which
+// this machine alone would never show.
+template <class Function>
+std::string picks(const implementation_table<Function>& table, unsigned have) {
+  return choose(table, have).name;
+}
+
+#if RECECHO_X86_VECTORS
+constexpr unsigned none = 0;
+constexpr unsigned sse2 = feature::sse2;
+constexpr unsigned ssse3 = feature::sse2 | feature::ssse3;
+
+TEST(Choose, TheRecordScanByFeatures) {
+  EXPECT_EQ(picks(record_scans, none), "portable");
+  EXPECT_EQ(picks(record_scans, sse2), "sse2");
+  EXPECT_EQ(picks(record_scans, ssse3), "ssse3");
+  EXPECT_EQ(picks(record_scans, feature::ssse3), "portable");  // no SSE2
+}
+
+TEST(Choose, TheEchoLoopByFeatures) {
+  EXPECT_EQ(picks(echo_loops, none), "portable");
+  EXPECT_EQ(picks(echo_loops, sse2), "portable");
+  EXPECT_EQ(picks(echo_loops, ssse3), "ssse3");
+}
+
+TEST(Choose, TheSearchesByFeatures) {
+  for (const auto* table : {&white_space_skips, &last_graph_searches}) {
+    EXPECT_EQ(picks(*table, none), "portable");
+    EXPECT_EQ(picks(*table, sse2), "sse2");
+    EXPECT_EQ(picks(*table, ssse3), "sse2");
+  }
+  EXPECT_EQ(picks(line_counts, none), "portable");
+  EXPECT_EQ(picks(line_counts, sse2), "sse2");
+  EXPECT_EQ(picks(last_line_end_searches, none), "portable");
+  EXPECT_EQ(picks(last_line_end_searches, sse2), "sse2");
+}
+#else
+TEST(Choose, OnlyThePortableCode) {
+  EXPECT_EQ(picks(record_scans, ~0u), "portable");
+  EXPECT_EQ(picks(echo_loops, ~0u), "portable");
+}
+#endif
+
+// What a run here picks is what this processor's features pick.
+TEST(Choose, ThisProcessor) {
+  EXPECT_STREQ(chosen<echo_loops>::get().name,
+               picks(echo_loops, processor_features()).c_str());
+  EXPECT_TRUE(runs_here(chosen<record_scans>::get()));
+}
+
+}  // namespace
