@@ -8,7 +8,6 @@
 #include <sstream>
 #include <string>
 
-#include "diagnosis.h"
 #include "echo.h"
 #include "output_buffer.h"
 
@@ -28,6 +27,26 @@ struct bytes {
 
 bool space(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 bool digit(unsigned char b) { return b >= '0' && b <= '9'; }
+
+// A byte as a C programmer writes it, by the model's own table: the
+// escapes C names, printable ASCII as itself, any other byte in hex.
+std::string quoted(int byte) {
+  const auto b = static_cast<unsigned char>(byte);
+  struct named_byte {
+    unsigned char byte;
+    const char* text;
+  };
+  static const named_byte named[] = {{'\0', R"('\0')"}, {'\t', R"('\t')"},
+                                     {'\n', R"('\n')"}, {'\v', R"('\v')"},
+                                     {'\f', R"('\f')"}, {'\r', R"('\r')"},
+                                     {'\'', R"('\'')"}, {'\\', R"('\\')"}};
+  for (const named_byte& e : named) {
+    if (e.byte == b) return e.text;
+  }
+  if (b >= 0x20 && b <= 0x7e) return {'\'', static_cast<char>(b), '\''};
+  static const char hex[] = "0123456789abcdef";
+  return std::string(R"('\x)") + hex[b >> 4] + hex[b & 15] + "'";
+}
 
 // What the program must write and say for the input s, byte by byte.
 struct model {
@@ -71,7 +90,7 @@ struct model {
       }
       const std::size_t at = pos;
       c = static_cast<signed char>(s[pos++]);
-      const std::string after = "after " + quote(c);
+      const std::string after = "after " + quoted(c);
       while (pos < n && space(static_cast<unsigned char>(s[pos]))) ++pos;
       if (pos == n) {
         fail(at, "input ended " + after + ", before its number");
@@ -94,10 +113,10 @@ struct model {
       if (pos == digits) {
         i = 0;
         if (digits > start) {
-          fail(start, expected + quote(s[start]) + " with no digits after it");
+          fail(start, expected + quoted(s[start]) + " with no digits after it");
           return;
         }
-        fail(pos, expected + quote(s[pos]));
+        fail(pos, expected + quoted(s[pos]));
         return;
       }
       if (negative) v = -v;

@@ -25,9 +25,10 @@ class input_history {
 
   explicit input_history(const char* start) : start_(start), end_(start) {}
 
-  // The bytes at hand go; the next ones will come at start.
+  // The bytes at hand go; the next refill will be read to start.
   void retire(const char* start);
-  // The bytes [start, end) have come.
+  // That refill has been read, to end: its bytes, from the start retire()
+  // was given, are now the bytes at hand.
   void take(const char* end);
   // The input has ended: nothing will be taken any more.
   void finish() { finished_ = true; }

@@ -1,8 +1,8 @@
 // A record read and written during this file's static initialisation,
 // linked before the record's own files (whose initialisation has then not
-// run yet) and after them. The user took a word with xalloc() first and
-// stored -1 in it; under a grouping locale the record's operators must give
-// what the standard operators give on a twin stream, and leave the word.
+// run yet) and after them. Under a grouping locale, with a word of the
+// user's set to -1, the record's operators must give what the standard
+// operators give on a twin stream, and leave the word as it was.
 // Exits 0 when they agree, 1 (with what differs) when not.
 #include <cstdint>
 #include <cstdio>

@@ -19,9 +19,8 @@
 
 namespace {
 
-// Taken during static initialisation, before the record's own file is
-// initialised when the library is linked after the tests: a word below
-// any the record could take.
+// A word of the user's, taken during static initialisation: the record's
+// operators must leave it as the standard ones do.
 const int early_slot = std::ios_base::xalloc();
 
 TEST(PutArea, TheBytesAfterTheTextStayAsTheyWere) {
@@ -213,8 +212,9 @@ TEST(Words, CopyfmtFromAStreamTheRecordWasUsedOn) {
 }
 
 // init() again drops the stream's words and callbacks without a call to
-// any of them: whatever the record kept there must not be left behind
-// (LeakSanitizer, under the sanitizer presets, tells).
+// any of them: the record's operators, which keep nothing in a stream,
+// read and write on as before (LeakSanitizer, under the sanitizer
+// presets, tells of anything left behind).
 TEST(Words, InitAgainLeavesNothingBehind) {
   std::istringstream in("a 1 b 2");
   std::ostringstream out;

@@ -8,7 +8,7 @@
 # under qemu-user's processor models: with neither SSE2 nor SSSE3, SSE2
 # alone, and SSSE3. Each run's standard output, standard error and exit
 # status must equal the same build's run with no emulator, and
-# tests/cpu_probe.c, run under each model, must say that the model has
+# .ci/cpu_probe.c, run under each model, must say that the model has
 # what the check counts on.
 #
 # Exit status: 0 when every run agrees; 1 when one differs, a model has
@@ -41,7 +41,7 @@ builds=("x86 -m32" "x86-64 -m64")
 printf 'int main() { return 0; }\n' >"$work/empty.cpp"
 for b in "${builds[@]}"; do
   read -r name flag <<<"$b"
-  "${CC:-cc}" -O2 "$flag" -static -o "$work/probe-$name" tests/cpu_probe.c \
+  "${CC:-cc}" -O2 "$flag" -static -o "$work/probe-$name" .ci/cpu_probe.c \
     2>"$work/probe-$name.log" || skip "no static C toolchain for $name"
   "${CXX:-c++}" "$flag" -static -o "$work/empty-$name" "$work/empty.cpp" \
     2>"$work/empty-$name.log" || skip "no static C++ toolchain for $name"

@@ -1,6 +1,6 @@
 /* Prints what the processor says it has of the instruction sets that the
  * program's ways are chosen by, as the program asks: "sse2 yes ssse3 no".
- * tests/cpu_models.sh runs it under each emulated model, to know which
+ * .ci/cpu_models.sh runs it under each emulated model, to know which
  * ways the program takes there. */
 #include <stdio.h>
 

@@ -3,7 +3,7 @@
 # folders, with no SOURCE_DATE_EPOCH (the packages are then dated from the
 # commit), and checks that the shipped rececho and its Debian package come
 # out bit for bit the same, and the package's files dated from the commit.
-# Usage: tests/reproducible.sh [WORK_DIR]  (default: build/reproducible)
+# Usage: .ci/reproducible.sh [WORK_DIR]  (default: build/reproducible)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=${1:-build/reproducible}
