@@ -14,6 +14,7 @@ import argparse
 import os
 import pty
 import random
+import re
 import resource
 import select
 import signal
@@ -480,6 +481,42 @@ class Regime(unittest.TestCase):
                     calls[words[0]] = int(words[1])
         out = len(HEAD) + sum(map(len, echoes))
         self.assertLessEqual(calls.get("write", 0), 2 * (out // (128 << 10)) + 8, calls)
+
+    def test_each_diagnostic_in_one_write(self):
+        # Jobs that share standard error must not interleave within a line:
+        # each line goes out in a single write call, seen under strace.
+        import shutil
+        import tempfile
+        strace = shutil.which("strace")
+        if ARGS.windows or strace is None:
+            self.skipTest("needs strace on the host")
+        note = b"rececho: arguments are not read; records come from standard input\n"
+        cases = [
+            # (name, shell redirections, arguments, input, the lines)
+            ("malformed", "", [], b"a 1\nb -\n",
+             [b"rececho: line 2, column 3: expected a number after 'b', found '-' with no "
+              b"digits after it\n"]),
+            ("arguments, then malformed", "", ["x"], b"a 1 b",
+             [note, b"rececho: line 1, column 5: input ended after 'b', before its number\n"]),
+            ("read error", "<&-", [], b"", [b"rececho: read error: Bad file descriptor\n"]),
+            ("write error", ">/dev/full", [], b"a 1\n",
+             [b"rececho: write error: No space left on device\n"]),
+        ]
+        for name, redirect, args, data, lines in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as d:
+                log = os.path.join(d, "log")
+                wrap = ["sh", "-c", 'exec "$@" %s' % redirect, "sh", strace, "-qq", "-xx",
+                        "-s", "4096", "-e", "trace=write", "-e", "signal=none", "-o", log]
+                r = run(data, wrap=wrap, args=args)
+                if b"ptrace" in r.stderr:
+                    self.skipTest("strace cannot trace here")
+                self.assertEqual(r.stderr, b"".join(lines))
+                writes = []
+                for line in open(log):
+                    m = re.match(r'write\(2, "((?:\\x[0-9a-f]{2})*)"', line)
+                    if m:
+                        writes.append(bytes.fromhex(m.group(1).replace("\\x", "")))
+                self.assertEqual(writes, lines)
 
     def test_non_blocking_input(self):
         # Whoever started us may have left standard input non-blocking: an
