@@ -520,19 +520,20 @@ class Regime(unittest.TestCase):
              [b"rececho: write error: No space left on device\n"]),
         ]
         for name, redirect, args, data, lines in cases:
-            with self.subTest(name), tempfile.TemporaryDirectory() as d:
+            with tempfile.TemporaryDirectory() as d:
                 log = os.path.join(d, "log")
                 wrap = ["sh", "-c", 'exec "$@" %s' % redirect, "sh", strace, "-qq", "-xx",
                         "-s", "4096", "-e", "trace=write", "-e", "signal=none", "-o", log]
                 r = run(data, wrap=wrap, args=args)
-                if b"ptrace" in r.stderr:
+                if b"ptrace" in r.stderr:  # outside the subtest: the whole test is skipped
                     self.skipTest("strace cannot trace here")
-                self.assertEqual(r.stderr, b"".join(lines))
                 writes = []
                 for line in open(log):
                     m = re.match(r'write\(2, "((?:\\x[0-9a-f]{2})*)"', line)
                     if m:
                         writes.append(bytes.fromhex(m.group(1).replace("\\x", "")))
+            with self.subTest(name):
+                self.assertEqual(r.stderr, b"".join(lines))
                 self.assertEqual(writes, lines)
 
     def test_non_blocking_input(self):
