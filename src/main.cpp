@@ -1,4 +1,5 @@
 #include <iostream>
+#include <string>
 
 #include "cls.h"
 #include "echo.h"
@@ -30,8 +31,16 @@ class standard_streams {
   std::ostream* tie_;
 };
 
+// A diagnostic line in one write, which parallel jobs sharing standard
+// error cannot cut into: std::cerr is unbuffered, so each insertion into it
+// would be a write of its own.
+void say(const std::string& what) {
+  const std::string line = "rececho: " + what + '\n';
+  std::cerr.write(line.data(), static_cast<std::streamsize>(line.size()));
+}
+
 int fail(const std::string& what, int status) {
-  std::cerr << "rececho: " << what << '\n';
+  say(what);
   return status;
 }
 
@@ -43,8 +52,7 @@ int fail(const std::string& what, int status) {
 // open a file, and then goes on as without them.
 int main(int argc, [[maybe_unused]] char** argv) {
   if (argc > 1) {
-    std::cerr << "rececho: arguments are not read; records come from standard "
-                 "input\n";
+    say("arguments are not read; records come from standard input");
   }
   output_buffer out_buf(write_output);
   // The output is flushed only when the input must wait, not at each line.

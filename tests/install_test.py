@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What a plain "cmake --install" puts under its prefix: the program, its
 manual page and its documents, and nothing that belongs to the Debian
-package alone (lintian's overrides).
+package alone (lintian's overrides) or to the developers (README.md, which
+speaks of the sources and their build; the manual page is the user's).
 
 Usage: install_test.py BUILD_DIR --cmake PATH
 """
@@ -15,7 +16,6 @@ import tempfile
 WANT = {
     "bin/rececho",
     "share/man/man1/rececho.1.gz",
-    "share/doc/rececho/README.md",
     "share/doc/rececho/changelog.gz",
     "share/doc/rececho/copyright",
 }

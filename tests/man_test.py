@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """The manual page as a reader sees it, at 45 and 80 columns.
 
-Usage: man_test.py PAGE --program PATH
+Usage: man_test.py PAGE --program PATH --version VERSION
 Renders PAGE with man (man-db) and with mandoc, each where it is installed,
 and checks that every literal message and sample line appears exactly, on
 one line, neither broken nor stretched by justification; that each example
-shows what the program does. Exits 77 (skipped) when neither renderer is
-installed.
+shows what the program does; that at 80 columns no line is wider; and that
+the footer names the project's version. Exits 77 (skipped) when neither
+renderer is installed.
 """
 
 import argparse
@@ -23,10 +24,12 @@ from process_test import Faults  # noqa: E402  (the Windows build's words)
 
 WINDOWS_WORDS = {w for words in Faults.WINDOWS_WORDS.values() for w in words}
 
-# Text the page must show as it is.
+# Text the page must show as it is. A pair is a line too long for 80
+# columns, shown on two: the first part ends a line, the second is the next.
 LITERALS = [
     "rececho: line N, column M: expected a number after 'x', found 'y'",
-    "rececho: line N, column M: expected a number after 'x', found '-' with no digits after it",
+    ("rececho: line N, column M: expected a number after 'x',",
+     "found '-' with no digits after it"),
     "rececho: line N, column M: number after 'x' is out of range",
     "rececho: line N, column M: input ended after 'x', before its number",
     "rececho: read error: message",
@@ -35,6 +38,13 @@ LITERALS = [
     '"a  10   0"',
     "'x'", "'\\''", "'\\\\'", "'\\0'", "'\\xNN'", "'\\x7f'",
 ]
+
+
+def shown_whole(text, lines):
+    if isinstance(text, str):
+        return any(text in line for line in lines)
+    first, rest = text
+    return any(a.rstrip().endswith(first) and b.strip() == rest for a, b in zip(lines, lines[1:]))
 
 
 def renderers(page):
@@ -91,6 +101,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("page")
     ap.add_argument("--program", required=True)
+    ap.add_argument("--version", required=True)
     args = ap.parse_args()
     found = renderers(args.page)
     if not found:
@@ -104,8 +115,16 @@ def main():
             lines = render(command(width), environment(width))
             where = "%s at %d columns" % (name, width)
             for text in LITERALS:
-                if not any(text in line for line in lines):
+                if not shown_whole(text, lines):
                     failures.append("%s: not shown whole: %r" % (where, text))
+            # A terminal of 80 columns shows every line whole.
+            if width == 80:
+                for line in lines:
+                    if len(line) > width:
+                        failures.append("%s: %d columns wide: %r" % (where, len(line), line))
+            if not any(re.search(r"\brececho %s\b" % re.escape(args.version), line)
+                       for line in lines[-3:]):
+                failures.append("%s: the footer does not name version %s" % (where, args.version))
             shown = examples(lines)
             if len(shown) < 2:
                 failures.append("%s: examples not found" % where)

@@ -14,6 +14,7 @@ import argparse
 import os
 import pty
 import random
+import re
 import resource
 import select
 import signal
@@ -455,31 +456,85 @@ class Regime(unittest.TestCase):
 
     def test_writes_in_large_blocks(self):
         # A write for each record (a flush per line, or standard input left
-        # tied to standard output) would show as thousands of calls.
+        # tied to standard output) would show as thousands of calls. From a
+        # file into a file the writes follow the 128 KiB reads: none larger
+        # than the buffer, at most three after each read, since a record's
+        # text is at most 2.5 times its bytes ("a1" gives "a  1\n"), as the
+        # last part of the input has it.
         import shutil
         import tempfile
         strace = shutil.which("strace")
         if ARGS.windows or strace is None:
             self.skipTest("needs strace on the host")
         data, echoes = self.records(200000, 12)
+        dense = b"a1" * 300000
         with tempfile.TemporaryDirectory() as d:
             path, log = os.path.join(d, "in"), os.path.join(d, "log")
             with open(path, "wb") as f:
-                f.write(data)
-            with open(path, "rb") as src, open(os.devnull, "wb") as sink:
-                p = subprocess.run([strace, "-f", "-qq", "-c", "-U", "name,calls", "-e", "trace=write",
-                                    "-o", log] + command(), stdin=src, stdout=sink,
-                                   stderr=subprocess.PIPE, timeout=300)
+                f.write(data + dense)
+            with open(path, "rb") as src, tempfile.TemporaryFile() as sink:
+                p = subprocess.run([strace, "-f", "-qq", "-s", "0", "-e", "trace=read,write",
+                                    "-e", "signal=none", "-o", log] + command(),
+                                   stdin=src, stdout=sink, stderr=subprocess.PIPE, timeout=300)
             if p.returncode != 0 and b"ptrace" in p.stderr:
                 self.skipTest("strace cannot trace here")
             self.assertEqual(p.returncode, 0, p.stderr)
-            calls = {}
+            calls = []  # ("read" or "write", bytes) on standard input and output
             for line in open(log):
-                words = line.split()
-                if len(words) == 2 and words[1].isdigit():
-                    calls[words[0]] = int(words[1])
-        out = len(HEAD) + sum(map(len, echoes))
-        self.assertLessEqual(calls.get("write", 0), 2 * (out // (128 << 10)) + 8, calls)
+                m = re.search(r"\b(read|write)\(([01]), .*\)\s+= (\d+)$", line)
+                if m and (m.group(1), m.group(2)) in (("read", "0"), ("write", "1")):
+                    calls.append((m.group(1), int(m.group(3))))
+        out = len(HEAD) + sum(map(len, echoes)) + len(dense) // 2 * len(b"a  1\n")
+        writes = [n for call, n in calls if call == "write"]
+        self.assertLessEqual(len(writes), 2 * (out // (128 << 10)) + 8, len(writes))
+        self.assertEqual(sum(writes), out + len(b"a  1\n"))
+        self.assertLessEqual(max(writes), 128 << 10)
+        after_each_read, run = [], 0
+        for call, n in reversed(calls):
+            if call == "write":
+                run += 1
+            else:
+                after_each_read.append(run)
+                run = 0
+        self.assertLessEqual(max(after_each_read), 3, after_each_read)
+        self.assertIn(3, after_each_read)  # the dense records reach the bound
+
+    def test_each_diagnostic_in_one_write(self):
+        # Jobs that share standard error must not interleave within a line:
+        # each line goes out in a single write call, seen under strace.
+        import shutil
+        import tempfile
+        strace = shutil.which("strace")
+        if ARGS.windows or strace is None:
+            self.skipTest("needs strace on the host")
+        note = b"rececho: arguments are not read; records come from standard input\n"
+        cases = [
+            # (name, shell redirections, arguments, input, the lines)
+            ("malformed", "", [], b"a 1\nb -\n",
+             [b"rececho: line 2, column 3: expected a number after 'b', found '-' with no "
+              b"digits after it\n"]),
+            ("arguments, then malformed", "", ["x"], b"a 1 b",
+             [note, b"rececho: line 1, column 5: input ended after 'b', before its number\n"]),
+            ("read error", "<&-", [], b"", [b"rececho: read error: Bad file descriptor\n"]),
+            ("write error", ">/dev/full", [], b"a 1\n",
+             [b"rececho: write error: No space left on device\n"]),
+        ]
+        for name, redirect, args, data, lines in cases:
+            with tempfile.TemporaryDirectory() as d:
+                log = os.path.join(d, "log")
+                wrap = ["sh", "-c", 'exec "$@" %s' % redirect, "sh", strace, "-qq", "-xx",
+                        "-s", "4096", "-e", "trace=write", "-e", "signal=none", "-o", log]
+                r = run(data, wrap=wrap, args=args)
+                if b"ptrace" in r.stderr:  # outside the subtest: the whole test is skipped
+                    self.skipTest("strace cannot trace here")
+                writes = []
+                for line in open(log):
+                    m = re.match(r'write\(2, "((?:\\x[0-9a-f]{2})*)"', line)
+                    if m:
+                        writes.append(bytes.fromhex(m.group(1).replace("\\x", "")))
+            with self.subTest(name):
+                self.assertEqual(r.stderr, b"".join(lines))
+                self.assertEqual(writes, lines)
 
     def test_non_blocking_input(self):
         # Whoever started us may have left standard input non-blocking: an

@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
-"""README's examples as the program runs them: in each ```console block,
-every "$ command" line is run with the program first on PATH, and what it
-writes (standard error and output together, as a terminal shows them)
-must be the lines shown after it.
+"""README as the program and the sources bear it out: in each ```console
+block, every "$ command" line is run with the program first on PATH, and
+what it writes (standard error and output together, as a terminal shows
+them) must be the lines shown after it. Besides, the Quick start holds two
+commands, the CMake release it names is the one CMakeLists.txt and the
+presets ask for, and every file it links to is there.
 
 Usage: readme_test.py README.md --program PATH
+       readme_test.py README.md --quick-start N
+The second prints the Quick start's Nth command (1 or 2), for CI to run.
 """
 
 import argparse
+import json
 import os
+import re
 import subprocess
 import sys
 
@@ -29,15 +35,69 @@ def examples(path):
     return found
 
 
+def section(path, title):
+    """The lines of the section "## title", up to the next of its level."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    start = lines.index("## " + title) + 1
+    end = next((i for i in range(start, len(lines)) if lines[i].startswith("## ")), len(lines))
+    return lines[start:end]
+
+
+def quick_start(path):
+    """The commands of the Quick start's last ```sh block."""
+    blocks, current = [], None
+    for line in section(path, "Quick start"):
+        if line.startswith("```"):
+            current = [] if line == "```sh" and current is None else None
+            if current is not None:
+                blocks.append(current)
+        elif current is not None:
+            current.append(line)
+    return blocks[-1] if blocks else []
+
+
+def sources(path):
+    """What README says of the sources, against the sources themselves."""
+    failures, root = [], os.path.dirname(os.path.abspath(path))
+    commands = quick_start(path)
+    if len(commands) != 2:
+        failures.append("the Quick start holds %d commands, not 2: %r" % (len(commands), commands))
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    named = re.findall(r"CMake (\d+\.\d+) is the least", text)
+    with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
+        lists = re.search(r"cmake_minimum_required\(VERSION (\d+\.\d+)", f.read()).group(1)
+    with open(os.path.join(root, "CMakePresets.json"), encoding="utf-8") as f:
+        least = json.load(f)["cmakeMinimumRequired"]
+    presets = "%d.%d" % (least["major"], least["minor"])
+    if named != [lists] or lists != presets:
+        failures.append("README names CMake %s; CMakeLists.txt asks for %s, the presets for %s"
+                        % (", ".join(named) or "no release", lists, presets))
+    for target in re.findall(r"\]\(([^)#:]+)(?:#[^)]*)?\)", text):
+        if not os.path.exists(os.path.join(root, target)):
+            failures.append("README links to %s, which is not there" % target)
+    return failures
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("readme")
-    ap.add_argument("--program", required=True)
+    ap.add_argument("--program")
+    ap.add_argument("--quick-start", type=int, choices=(1, 2))
     args = ap.parse_args()
+    if args.quick_start:
+        commands = quick_start(args.readme)
+        if len(commands) != 2:
+            sys.exit("%s: the Quick start holds %d commands, not 2" % (args.readme, len(commands)))
+        print(commands[args.quick_start - 1])
+        return
+    if not args.program:
+        ap.error("--program or --quick-start is needed")
     folder = os.path.dirname(os.path.abspath(args.program))
     env = dict(os.environ, PATH=folder + os.pathsep + os.environ.get("PATH", ""))
     shown = examples(args.readme)
-    failures = [] if shown else ["no examples found"]
+    failures = ([] if shown else ["no examples found"]) + sources(args.readme)
     for cmd, want in shown:
         p = subprocess.run(["sh", "-c", cmd + " 2>&1"], env=env, stdout=subprocess.PIPE,
                            timeout=60)
