@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# The program's ways chosen by the processor (the record scan's ssse3, sse2
-# and plain ways, the echo loop built for SSSE3 and plain, and the SSE2
-# searches that 32-bit x86 asks for) give the same bytes where each really
-# runs. Builds rececho as shipped (Release, link-time optimization), static,
+# The program's implementations chosen by the processor (avx2, ssse3, sse2
+# and portable, table by table in src/processor.h's way) give the same
+# bytes where each really runs. Builds rececho as shipped (Release, link-time optimization), static,
 # for 32-bit x86 and x86-64 (build/cpu-x86, build/cpu-x86-64), and runs each
 # on generated workloads, malformed inputs and records at refill boundaries
 # under qemu-user's processor models: with neither SSE2 nor SSSE3, SSE2
-# alone, and SSSE3. Each run's standard output, standard error and exit
+# alone, SSSE3, AVX2 without the BMI sets, and AVX2 with them. Each run's standard output, standard error and exit
 # status must equal the same build's run with no emulator, and
 # .ci/cpu_probe.c, run under each model, must say that the model has
 # what the check counts on.
@@ -160,15 +159,18 @@ for b in "${builds[@]}"; do
   done
 done
 
-# Models: build, qemu's name, the sets it must have, the ways they choose.
+# Models: build, qemu's name, the sets it must have; each run shows the best
+# implementation they choose.
+no=avx2-no-bmi-no-bmi2-no
 models=(
-  "x86 pentium2 sse2-no-ssse3-no"
-  "x86 coreduo sse2-yes-ssse3-no"
-  "x86 core2duo sse2-yes-ssse3-yes"
-  "x86 Skylake-Client sse2-yes-ssse3-yes"
-  "x86-64 qemu64 sse2-yes-ssse3-no"
-  "x86-64 core2duo sse2-yes-ssse3-yes"
-  "x86-64 Skylake-Client sse2-yes-ssse3-yes"
+  "x86 pentium2 sse2-no-ssse3-no-$no"
+  "x86 coreduo sse2-yes-ssse3-no-$no"
+  "x86 core2duo sse2-yes-ssse3-yes-$no"
+  "x86 Skylake-Client sse2-yes-ssse3-yes-avx2-yes-bmi-yes-bmi2-yes"
+  "x86-64 qemu64 sse2-yes-ssse3-no-$no"
+  "x86-64 core2duo sse2-yes-ssse3-yes-$no"
+  "x86-64 Skylake-Client,-bmi1,-bmi2 sse2-yes-ssse3-yes-avx2-yes-bmi-no-bmi2-no"
+  "x86-64 Skylake-Client sse2-yes-ssse3-yes-avx2-yes-bmi-yes-bmi2-yes"
 )
 failed=0
 count=$(wc -w <<<"$inputs")
@@ -179,11 +181,12 @@ for m in "${models[@]}"; do
   said=$("$emulator" -cpu "$model" "$work/probe-$name" 2>/dev/null | tr ' ' -) ||
     said="(the probe failed)"
   case $said in
-    *ssse3-yes) ways=ssse3 ;;
-    sse2-yes*) ways=sse2 ;;
-    *) ways=plain ;;
+    *avx2-yes-bmi-yes-bmi2-yes) best=avx2 ;;
+    *ssse3-yes*) best=ssse3 ;;
+    sse2-yes*) best=sse2 ;;
+    *) best=portable ;;
   esac
-  line=$(printf '%-6s %-14s %-18s %-5s' "$name" "$model" "${said//-/ }" "$ways")
+  line=$(printf '%-6s %-34s %-46s %-8s' "$name" "$model" "${said//-/ }" "$best")
   if [ "$said" != "$expected" ]; then
     echo "$line: FAILED, expected ${expected//-/ }"
     failed=1

@@ -49,6 +49,7 @@ class Build:
         except (OSError, IndexError):
             flags = set()
         self.ssse3 = "ssse3" in flags
+        self.avx2 = {"avx2", "bmi1", "bmi2"} <= flags
         self.exhaustive = cache.get("RECECHO_EXHAUSTIVE_TEXT", "OFF") == "ON"
         self.mandoc = not cache.get("RECECHO_MANDOC", "").endswith("NOTFOUND")
         self.man = shutil.which("man") is not None
@@ -75,6 +76,7 @@ CONDITIONS = {
     "A build with its assertions compiled out (`default` and `windows-i686`)":
         lambda b: not b.asserting,
     "A processor without SSSE3": lambda b: not b.ssse3,
+    "A processor without AVX2 or the BMI sets": lambda b: not b.avx2,
     "A build other than an optimized native one without sanitizers":
         lambda b: not b.exhaustive,
     "Windows build under wine": lambda b: b.windows,

@@ -94,7 +94,7 @@ RECECHO_KEPT_APART RECECHO_FLATTEN outcome echo_ssse3_entry(std::istream& in,
 
 const implementation<echo_loop> echo_loop_implementations[] = {
 #if RECECHO_X86_VECTORS
-    {"ssse3", feature::sse2 | feature::ssse3, echo_ssse3_entry},
+    {"ssse3", feature::with_ssse3, echo_ssse3_entry},
 #endif
     {"portable", 0, echo_portable_entry},
 };

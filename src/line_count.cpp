@@ -73,15 +73,15 @@ RECECHO_TARGET("sse2")
 std::int64_t count_lines_sse2(const char* p, const char* e) {
   const __m128i newline = _mm_set1_epi8('\n');
   std::int64_t n = 0;
-  while (e - p >= 64) {
-    // Each byte lane counts its line ends, four a step, for up to 255.
+  while (e - p >= 128) {
+    // Each byte lane counts its line ends, eight a step, for up to 255.
     __m128i lanes = _mm_setzero_si128();
-    for (int k = 0; k < 63 && e - p >= 64; ++k, p += 64) {
-      const __m128i two =
-          _mm_add_epi8(newlines_at(p, newline), newlines_at(p + 16, newline));
-      lanes = _mm_sub_epi8(
-          lanes, _mm_add_epi8(two, _mm_add_epi8(newlines_at(p + 32, newline),
-                                                newlines_at(p + 48, newline))));
+    for (int k = 0; k < 31 && e - p >= 128; ++k, p += 128) {
+      __m128i step = newlines_at(p, newline);
+      for (int at = 16; at < 128; at += 16) {
+        step = _mm_add_epi8(step, newlines_at(p + at, newline));
+      }
+      lanes = _mm_sub_epi8(lanes, step);
     }
     const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
     n += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
@@ -101,10 +101,53 @@ const char* last_line_end_sse2(const char* p, const char* e) {
   return last_line_end_portable(p, e);
 }
 
+// 0xff in each lane of the 32 bytes at p that is a line end.
+RECECHO_TARGET("avx2")
+inline __m256i newlines_at(const char* p, __m256i newline) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  return _mm256_cmpeq_epi8(v, newline);
+}
+
+RECECHO_TARGET("avx2,bmi,bmi2")
+std::int64_t count_lines_avx2(const char* p, const char* e) {
+  const __m256i newline = _mm256_set1_epi8('\n');
+  std::int64_t n = 0;
+  while (e - p >= 128) {
+    // Each byte lane counts its line ends, four a step, for up to 255.
+    __m256i lanes = _mm256_setzero_si256();
+    for (int k = 0; k < 63 && e - p >= 128; ++k, p += 128) {
+      const __m256i two = _mm256_add_epi8(newlines_at(p, newline),
+                                          newlines_at(p + 32, newline));
+      lanes = _mm256_sub_epi8(
+          lanes,
+          _mm256_add_epi8(two, _mm256_add_epi8(newlines_at(p + 64, newline),
+                                               newlines_at(p + 96, newline))));
+    }
+    const __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
+    const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(sums),
+                                        _mm256_extracti128_si256(sums, 1));
+    n += _mm_cvtsi128_si32(pairs) + _mm_extract_epi16(pairs, 4);
+  }
+  return n + count_lines_sse2(p, e);
+}
+
+RECECHO_TARGET("avx2,bmi,bmi2")
+const char* last_line_end_avx2(const char* p, const char* e) {
+  const __m256i newline = _mm256_set1_epi8('\n');
+  while (e - p >= 32) {
+    const auto found = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(newlines_at(e - 32, newline)));
+    if (found != 0) return e - 32 + rececho_top_bit(found);
+    e -= 32;
+  }
+  return last_line_end_sse2(p, e);
+}
+
 #endif
 
 const implementation<line_count> line_count_implementations[] = {
 #if RECECHO_X86_VECTORS
+    {"avx2", feature::with_avx2, count_lines_avx2},
     {"sse2", feature::sse2, count_lines_sse2},
 #endif
     {"portable", 0, count_lines_portable},
@@ -112,6 +155,7 @@ const implementation<line_count> line_count_implementations[] = {
 
 const implementation<line_end_search> last_line_end_implementations[] = {
 #if RECECHO_X86_VECTORS
+    {"avx2", feature::with_avx2, last_line_end_avx2},
     {"sse2", feature::sse2, last_line_end_sse2},
 #endif
     {"portable", 0, last_line_end_portable},

@@ -24,6 +24,14 @@
 namespace feature {
 constexpr unsigned sse2 = 1u << 0;
 constexpr unsigned ssse3 = 1u << 1;
+// With the operating system's support for its registers, which
+// __builtin_cpu_supports asks for.
+constexpr unsigned avx2 = 1u << 2;
+constexpr unsigned bmi1 = 1u << 3;
+constexpr unsigned bmi2 = 1u << 4;
+// What code built for a set needs: the sets it builds on too.
+constexpr unsigned with_ssse3 = sse2 | ssse3;
+constexpr unsigned with_avx2 = with_ssse3 | avx2 | bmi1 | bmi2;
 }  // namespace feature
 
 // This processor's features, asked once.
@@ -34,6 +42,9 @@ inline unsigned processor_features() {
     unsigned f = 0;
     if (__builtin_cpu_supports("sse2")) f |= feature::sse2;
     if (__builtin_cpu_supports("ssse3")) f |= feature::ssse3;
+    if (__builtin_cpu_supports("avx2")) f |= feature::avx2;
+    if (__builtin_cpu_supports("bmi")) f |= feature::bmi1;
+    if (__builtin_cpu_supports("bmi2")) f |= feature::bmi2;
     return f;
   }();
   return have;

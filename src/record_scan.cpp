@@ -86,7 +86,7 @@ namespace {
 
 const implementation<record_scan> record_scan_implementations[] = {
 #if RECECHO_X86_VECTORS
-    {"ssse3", feature::sse2 | feature::ssse3, scan_record_ssse3},
+    {"ssse3", feature::with_ssse3, scan_record_ssse3},
     {"sse2", feature::sse2, scan_record_sse2},
 #endif
     {"portable", 0, scan_record_portable},

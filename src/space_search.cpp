@@ -1,6 +1,7 @@
 #include "space_search.h"
 
 #include <cassert>
+#include <cstdint>
 
 #include "attributes.h"
 #include "bits.h"
@@ -39,58 +40,128 @@ const char* last_graph_portable(const char* p, const char* e) {
 
 #if RECECHO_X86_VECTORS
 
-// 0xff in each of the 16 bytes at p that is white space.
-RECECHO_TARGET("sse2") inline __m128i spaces_at(const char* p) {
-  return white_space_sse2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
+// The searches written once for a vector V of V::size bytes: V::graphs
+// gives a bit for each graph among the bytes at p, and V::all_white
+// whether all the step bytes at p are white space.
+constexpr int step = 128;
 
-// A bit for each of the 16 bytes at p that is a graph.
-RECECHO_TARGET("sse2") inline unsigned graphs_at(const char* p) {
-  return ~static_cast<unsigned>(_mm_movemask_epi8(spaces_at(p))) & 0xffffu;
-}
-
-RECECHO_TARGET("sse2")
-const char* skip_white_space_sse2(const char* p, const char* e) {
+template <class V>
+RECECHO_ALWAYS_INLINE inline const char* skip_by(const char* p, const char* e) {
   assert(p <= e);
-  // Sixty-four bytes a step while they are all white space.
-  while (e - p >= 64) {
-    const __m128i all =
-        _mm_and_si128(_mm_and_si128(spaces_at(p), spaces_at(p + 16)),
-                      _mm_and_si128(spaces_at(p + 32), spaces_at(p + 48)));
-    if (_mm_movemask_epi8(all) != 0xffff) break;
-    p += 64;
-  }
-  for (; e - p >= 16; p += 16) {
-    if (const unsigned graphs = graphs_at(p)) {
+  while (e - p >= step && V::all_white(p)) p += step;
+  for (; e - p >= V::size; p += V::size) {
+    if (const std::uint32_t graphs = V::graphs(p)) {
       return p + rececho_low_bit(graphs);
     }
   }
   return skip_white_space_portable(p, e);
 }
 
-RECECHO_TARGET("sse2")
-const char* last_graph_sse2(const char* p, const char* e) {
+template <class V>
+RECECHO_ALWAYS_INLINE inline const char* last_graph_by(const char* p,
+                                                       const char* e) {
   assert(p <= e);
-  // Sixty-four bytes a step while they are all white space.
-  while (e - p >= 64) {
-    const __m128i all =
-        _mm_and_si128(_mm_and_si128(spaces_at(e - 64), spaces_at(e - 48)),
-                      _mm_and_si128(spaces_at(e - 32), spaces_at(e - 16)));
-    if (_mm_movemask_epi8(all) != 0xffff) break;
-    e -= 64;
-  }
-  for (; e - p >= 16; e -= 16) {
-    if (const unsigned graphs = graphs_at(e - 16)) {
-      return e - 16 + rececho_top_bit(graphs);
+  while (e - p >= step && V::all_white(e - step)) e -= step;
+  for (; e - p >= V::size; e -= V::size) {
+    if (const std::uint32_t graphs = V::graphs(e - V::size)) {
+      return e - V::size + rececho_top_bit(graphs);
     }
   }
   return last_graph_portable(p, e);
+}
+
+template <typename T>
+const __m128i* at16(const T* p) {
+  return reinterpret_cast<const __m128i*>(p);
+}
+
+// Sixteen bytes with SSE2: white space by compares.
+struct sse2 {
+  static constexpr int size = 16;
+  RECECHO_TARGET("sse2") static __m128i spaces(const char* p) {
+    return white_space_sse2(_mm_loadu_si128(at16(p)));
+  }
+  RECECHO_TARGET("sse2") static std::uint32_t graphs(const char* p) {
+    return ~static_cast<std::uint32_t>(_mm_movemask_epi8(spaces(p))) & 0xffff;
+  }
+  RECECHO_TARGET("sse2") static bool all_white(const char* p) {
+    __m128i all = spaces(p);
+    for (int k = size; k < step; k += size) {
+      all = _mm_and_si128(all, spaces(p + k));
+    }
+    return _mm_movemask_epi8(all) == 0xffff;
+  }
+};
+
+// Sixteen bytes with SSSE3: white space by the nibble table.
+struct ssse3 {
+  static constexpr int size = 16;
+  RECECHO_TARGET("ssse3") static __m128i spaces(const char* p) {
+    return white_space_ssse3(_mm_loadu_si128(at16(p)));
+  }
+  RECECHO_TARGET("ssse3") static std::uint32_t graphs(const char* p) {
+    return ~static_cast<std::uint32_t>(_mm_movemask_epi8(spaces(p))) & 0xffff;
+  }
+  RECECHO_TARGET("ssse3") static bool all_white(const char* p) {
+    __m128i all = spaces(p);
+    for (int k = size; k < step; k += size) {
+      all = _mm_and_si128(all, spaces(p + k));
+    }
+    return _mm_movemask_epi8(all) == 0xffff;
+  }
+};
+
+// Thirty-two bytes with AVX2, by the nibble table.
+struct avx2 {
+  static constexpr int size = 32;
+  RECECHO_TARGET("avx2") static __m256i spaces(const char* p) {
+    return white_space_avx2(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+  }
+  RECECHO_TARGET("avx2") static std::uint32_t graphs(const char* p) {
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(spaces(p)));
+  }
+  RECECHO_TARGET("avx2") static bool all_white(const char* p) {
+    __m256i all = spaces(p);
+    for (int k = size; k < step; k += size) {
+      all = _mm256_and_si256(all, spaces(p + k));
+    }
+    return _mm256_movemask_epi8(all) == -1;
+  }
+};
+
+RECECHO_TARGET("sse2")
+const char* skip_white_space_sse2(const char* p, const char* e) {
+  return skip_by<sse2>(p, e);
+}
+RECECHO_TARGET("ssse3")
+const char* skip_white_space_ssse3(const char* p, const char* e) {
+  return skip_by<ssse3>(p, e);
+}
+RECECHO_TARGET("avx2,bmi,bmi2")
+const char* skip_white_space_avx2(const char* p, const char* e) {
+  return skip_by<avx2>(p, e);
+}
+
+RECECHO_TARGET("sse2")
+const char* last_graph_sse2(const char* p, const char* e) {
+  return last_graph_by<sse2>(p, e);
+}
+RECECHO_TARGET("ssse3")
+const char* last_graph_ssse3(const char* p, const char* e) {
+  return last_graph_by<ssse3>(p, e);
+}
+RECECHO_TARGET("avx2,bmi,bmi2")
+const char* last_graph_avx2(const char* p, const char* e) {
+  return last_graph_by<avx2>(p, e);
 }
 
 #endif
 
 const implementation<graph_search> white_space_skip_implementations[] = {
 #if RECECHO_X86_VECTORS
+    {"avx2", feature::with_avx2, skip_white_space_avx2},
+    {"ssse3", feature::with_ssse3, skip_white_space_ssse3},
     {"sse2", feature::sse2, skip_white_space_sse2},
 #endif
     {"portable", 0, skip_white_space_portable},
@@ -98,6 +169,8 @@ const implementation<graph_search> white_space_skip_implementations[] = {
 
 const implementation<graph_search> last_graph_implementations[] = {
 #if RECECHO_X86_VECTORS
+    {"avx2", feature::with_avx2, last_graph_avx2},
+    {"ssse3", feature::with_ssse3, last_graph_ssse3},
     {"sse2", feature::sse2, last_graph_sse2},
 #endif
     {"portable", 0, last_graph_portable},

@@ -22,12 +22,16 @@ std::string picks(const implementation_table<Function>& table, unsigned have) {
 #if RECECHO_X86_VECTORS
 constexpr unsigned none = 0;
 constexpr unsigned sse2 = feature::sse2;
-constexpr unsigned ssse3 = feature::sse2 | feature::ssse3;
+constexpr unsigned ssse3 = feature::with_ssse3;
+constexpr unsigned avx2 = feature::with_avx2;
+// AVX2 without the BMI sets its code is built with.
+constexpr unsigned avx2_alone = feature::with_ssse3 | feature::avx2;
 
 TEST(Choose, TheRecordScanByFeatures) {
   EXPECT_EQ(picks(record_scans, none), "portable");
   EXPECT_EQ(picks(record_scans, sse2), "sse2");
   EXPECT_EQ(picks(record_scans, ssse3), "ssse3");
+  EXPECT_EQ(picks(record_scans, avx2), "ssse3");
   EXPECT_EQ(picks(record_scans, feature::ssse3), "portable");  // no SSE2
 }
 
@@ -35,18 +39,30 @@ TEST(Choose, TheEchoLoopByFeatures) {
   EXPECT_EQ(picks(echo_loops, none), "portable");
   EXPECT_EQ(picks(echo_loops, sse2), "portable");
   EXPECT_EQ(picks(echo_loops, ssse3), "ssse3");
+  EXPECT_EQ(picks(echo_loops, avx2), "ssse3");
 }
 
-TEST(Choose, TheSearchesByFeatures) {
+TEST(Choose, TheWhiteSpaceSearchesByFeatures) {
   for (const auto* table : {&white_space_skips, &last_graph_searches}) {
     EXPECT_EQ(picks(*table, none), "portable");
     EXPECT_EQ(picks(*table, sse2), "sse2");
-    EXPECT_EQ(picks(*table, ssse3), "sse2");
+    EXPECT_EQ(picks(*table, ssse3), "ssse3");
+    EXPECT_EQ(picks(*table, avx2_alone), "ssse3");
+    EXPECT_EQ(picks(*table, avx2), "avx2");
+    EXPECT_EQ(picks(*table, feature::avx2), "portable");
   }
+}
+
+TEST(Choose, TheLineSearchesByFeatures) {
   EXPECT_EQ(picks(line_counts, none), "portable");
   EXPECT_EQ(picks(line_counts, sse2), "sse2");
+  EXPECT_EQ(picks(line_counts, ssse3), "sse2");
+  EXPECT_EQ(picks(line_counts, avx2_alone), "sse2");
+  EXPECT_EQ(picks(line_counts, avx2), "avx2");
   EXPECT_EQ(picks(last_line_end_searches, none), "portable");
   EXPECT_EQ(picks(last_line_end_searches, sse2), "sse2");
+  EXPECT_EQ(picks(last_line_end_searches, avx2_alone), "sse2");
+  EXPECT_EQ(picks(last_line_end_searches, avx2), "avx2");
 }
 #else
 TEST(Choose, OnlyThePortableCode) {

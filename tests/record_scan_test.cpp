@@ -209,7 +209,7 @@ RECECHO_TARGET("sse2") bool settles_sse2(const char* p, const char* e) {
 
 // The scan's implementations that have a window, in the same order.
 const implementation<window_settles> window_implementations[] = {
-    {"ssse3", feature::sse2 | feature::ssse3, settles_ssse3},
+    {"ssse3", feature::with_ssse3, settles_ssse3},
     {"sse2", feature::sse2, settles_sse2},
 };
 const implementation_table<window_settles> windows =
