@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -168,14 +169,14 @@ TEST_P(RecordScan, RandomBytesFromEveryStart) {
 // white space or not as the classic locale has it, in every
 // implementation.
 TEST_P(RecordScan, EveryByteValueInEveryPlace) {
+  // '@' stands for the byte.
+  const std::string shapes[] = {"@q 5",   "  @ q 7",  "q@5",   "q @-12",
+                                "q 12@3", "@@@q\t@9", "q -@4", "a 1 @@b 2"};
   const std::string room(40, '\n');
   for (unsigned b = 0; b < 256; ++b) {
-    const std::string x(1, static_cast<char>(b));
-    const std::string records[] = {
-        x + "q 5",        "  " + x + " q 7",     "q" + x + "5",
-        "q " + x + "-12", "q 12" + x + "3",      x + x + x + "q\t" + x + "9",
-        "q -" + x + "4",  "a 1 " + x + x + "b 2"};
-    for (const std::string& record : records) {
+    for (const std::string& shape : shapes) {
+      std::string record = shape;
+      std::replace(record.begin(), record.end(), '@', static_cast<char>(b));
       for (const std::string& text : {record, record + room}) {
         const exact_bytes bytes(text);
         ASSERT_TRUE(agree(GetParam(), bytes.begin(), bytes.end()));
