@@ -42,13 +42,15 @@ const char* last_graph_portable(const char* p, const char* e) {
 
 // The searches written once for a vector V of V::size bytes: V::graphs
 // gives a bit for each graph among the bytes at p, and V::all_white
-// whether all the step bytes at p are white space.
-constexpr int step = 128;
+// whether all the four vectors' bytes at p are white space. (Eight
+// vectors of 16 a step cost more on 32-bit x86, short of registers.)
+template <class V>
+constexpr int step = 4 * V::size;
 
 template <class V>
 RECECHO_ALWAYS_INLINE inline const char* skip_by(const char* p, const char* e) {
   assert(p <= e);
-  while (e - p >= step && V::all_white(p)) p += step;
+  while (e - p >= step<V> && V::all_white(p)) p += step<V>;
   for (; e - p >= V::size; p += V::size) {
     if (const std::uint32_t graphs = V::graphs(p)) {
       return p + rececho_low_bit(graphs);
@@ -61,7 +63,7 @@ template <class V>
 RECECHO_ALWAYS_INLINE inline const char* last_graph_by(const char* p,
                                                        const char* e) {
   assert(p <= e);
-  while (e - p >= step && V::all_white(e - step)) e -= step;
+  while (e - p >= step<V> && V::all_white(e - step<V>)) e -= step<V>;
   for (; e - p >= V::size; e -= V::size) {
     if (const std::uint32_t graphs = V::graphs(e - V::size)) {
       return e - V::size + rececho_top_bit(graphs);
@@ -86,7 +88,7 @@ struct sse2 {
   }
   RECECHO_TARGET("sse2") static bool all_white(const char* p) {
     __m128i all = spaces(p);
-    for (int k = size; k < step; k += size) {
+    for (int k = size; k < 4 * size; k += size) {
       all = _mm_and_si128(all, spaces(p + k));
     }
     return _mm_movemask_epi8(all) == 0xffff;
@@ -104,7 +106,7 @@ struct ssse3 {
   }
   RECECHO_TARGET("ssse3") static bool all_white(const char* p) {
     __m128i all = spaces(p);
-    for (int k = size; k < step; k += size) {
+    for (int k = size; k < 4 * size; k += size) {
       all = _mm_and_si128(all, spaces(p + k));
     }
     return _mm_movemask_epi8(all) == 0xffff;
@@ -123,7 +125,7 @@ struct avx2 {
   }
   RECECHO_TARGET("avx2") static bool all_white(const char* p) {
     __m256i all = spaces(p);
-    for (int k = size; k < step; k += size) {
+    for (int k = size; k < 4 * size; k += size) {
       all = _mm256_and_si256(all, spaces(p + k));
     }
     return _mm256_movemask_epi8(all) == -1;
