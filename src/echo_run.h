@@ -1,0 +1,93 @@
+#ifndef RECECHO_ECHO_RUN_H
+#define RECECHO_ECHO_RUN_H
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <ios>
+
+#include "cls.h"
+#include "compiler.h"
+#include "input_buffer.h"
+#include "output_buffer.h"
+#include "plain_stream.h"
+#include "record_scan.h"
+#include "text_form.h"
+
+extern std::int32_t II;
+
+// A run of records, each read and written as the record's operators and
+// the line end would on their fast paths, with the streams' set-up looked
+// at once for the run instead of once for each record. Between two records
+// of a run the program calls nothing of its caller's: no refill, no flush,
+// no locale, so nothing can change what was looked at.
+
+// For the tests: runs switched off, so that every record goes through the
+// operators, and in checked builds a call before each record of a run
+// (before II is tested), which may set II or end the run there by giving
+// false.
+struct echo_run_hooks {
+  bool off;
+#ifndef NDEBUG
+  bool (*before_record)();
+#endif
+};
+inline echo_run_hooks echo_run_test{};
+
+// Room a record's line needs at most: the text and the line end.
+constexpr int line_reach = text_reach + 1;
+
+// Takes the records at buf's next bytes while each is whole and good
+// there, its line fits in own's room and II is 0, as many as the loop
+// would take record by record (in >> ss; out << ss; out << '\n'), with the
+// same bytes, states, ss and buffer positions; takes none unless in reads
+// from buf and both streams are set up for the operators' fast paths. own
+// is out's buffer where the loop writes line ends in place, else null.
+// Gives whether II stopped it.
+RECECHO_ALWAYS_INLINE inline bool echo_run(std::ios& in, input_buffer& buf,
+                                           std::ios& out, output_buffer* own,
+                                           cls& ss) {
+  if (own == nullptr || echo_run_test.off || in.rdbuf() != &buf ||
+      !plain_input(in) || !plain_decimal(out)) {
+    return false;
+  }
+  const char* p = buf.next();
+  const char* const e = buf.end();
+  char* const first = own->next();
+  char* q = first;
+  char* const limit = first + own->room();
+  const auto next_record = [&] {
+#ifndef NDEBUG
+    if (echo_run_test.before_record != nullptr &&
+        !echo_run_test.before_record()) {
+      return false;
+    }
+#endif
+    return II == 0 && limit - q >= line_reach;
+  };
+  if (!next_record()) return II != 0;
+  signed char c;
+  std::int32_t i;
+  const char* end = scan_record(p, e, c, i);
+  if (end == nullptr) return false;
+  // As the integer's insertion asks for it: the first call fixes it, from
+  // the locale of the run's start, as of the record's.
+  out.fill();
+  do {
+    assert(p < end && end <= e);
+    buf.history().mark(p);
+    p = end;
+    const int n = text_form(c, i, q);
+    assert(n <= text_reach && limit - q >= n + 1);
+    q[n] = '\n';
+    q += n + 1;
+  } while (next_record() && (end = scan_record(p, e, c, i)) != nullptr);
+  buf.move_to(p);
+  own->produce(static_cast<int>(q - first));
+  ss = cls(c, i);
+  assert(in.rdstate() == std::ios_base::goodbit &&
+         out.rdstate() == std::ios_base::goodbit);
+  return II != 0;
+}
+
+#endif
