@@ -23,46 +23,33 @@ extern std::int32_t II;
 // no locale, so nothing can change what was looked at.
 
 // For the tests: runs switched off, so that every record goes through the
-// operators, and in checked builds a call before each record of a run
-// (before II is tested), which may set II or end the run there by giving
-// false.
+// operators; and a call before each record of a run (before II is
+// tested), which may set II, or end the run there by giving false, and
+// must change nothing else. The call is looked for once a run, and a run
+// that makes it is kept out of the usual one's way.
 struct echo_run_hooks {
   bool off;
-#ifndef NDEBUG
   bool (*before_record)();
-#endif
 };
 inline echo_run_hooks echo_run_test{};
 
 // Room a record's line needs at most: the text and the line end.
 constexpr int line_reach = text_reach + 1;
 
-// Takes the records at buf's next bytes while each is whole and good
-// there, its line fits in own's room and II is 0, as many as the loop
-// would take record by record (in >> ss; out << ss; out << '\n'), with the
-// same bytes, states, ss and buffer positions; takes none unless in reads
-// from buf and both streams are set up for the operators' fast paths. own
-// is out's buffer where the loop writes line ends in place, else null.
-// Gives whether II stopped it.
-RECECHO_ALWAYS_INLINE inline bool echo_run(std::ios& in, input_buffer& buf,
-                                           std::ios& out, output_buffer* own,
-                                           cls& ss) {
-  if (own == nullptr || echo_run_test.off || in.rdbuf() != &buf ||
-      !plain_input(in) || !plain_decimal(out)) {
-    return false;
-  }
+namespace echo_run_detail {
+
+template <bool Hooked>
+RECECHO_ALWAYS_INLINE inline bool take(input_buffer& buf, std::ios& out,
+                                       output_buffer& own, cls& ss) {
   const char* p = buf.next();
   const char* const e = buf.end();
-  char* const first = own->next();
+  char* const first = own.next();
   char* q = first;
-  char* const limit = first + own->room();
+  char* const limit = first + own.room();
   const auto next_record = [&] {
-#ifndef NDEBUG
-    if (echo_run_test.before_record != nullptr &&
-        !echo_run_test.before_record()) {
-      return false;
+    if constexpr (Hooked) {
+      if (!echo_run_test.before_record()) return false;
     }
-#endif
     return II == 0 && limit - q >= line_reach;
   };
   if (!next_record()) return II != 0;
@@ -75,7 +62,6 @@ RECECHO_ALWAYS_INLINE inline bool echo_run(std::ios& in, input_buffer& buf,
   out.fill();
   do {
     assert(p < end && end <= e);
-    buf.history().mark(p);
     p = end;
     const int n = text_form(c, i, q);
     assert(n <= text_reach && limit - q >= n + 1);
@@ -83,11 +69,39 @@ RECECHO_ALWAYS_INLINE inline bool echo_run(std::ios& in, input_buffer& buf,
     q += n + 1;
   } while (next_record() && (end = scan_record(p, e, c, i)) != nullptr);
   buf.move_to(p);
-  own->produce(static_cast<int>(q - first));
+  own.produce(static_cast<int>(q - first));
   ss = cls(c, i);
+  return II != 0;
+}
+
+RECECHO_COLD inline bool take_hooked(input_buffer& buf, std::ios& out,
+                                     output_buffer& own, cls& ss) {
+  return take<true>(buf, out, own, ss);
+}
+
+}  // namespace echo_run_detail
+
+// Takes the records at buf's next bytes while each is whole and good
+// there, its line fits in own's room and II is 0, as many as the loop
+// would take record by record (in >> ss; out << ss; out << '\n'), with the
+// same bytes, states, ss and buffer positions; takes none unless in reads
+// from buf and both streams are set up for the operators' fast paths. own
+// is out's buffer where the loop writes line ends in place, else null.
+// Gives whether II stopped it. buf is not marked: the loop marks it before
+// any record it reads after the run, and only a failed read looks.
+RECECHO_ALWAYS_INLINE inline bool echo_run(std::ios& in, input_buffer& buf,
+                                           std::ios& out, output_buffer* own,
+                                           cls& ss) {
+  if (own == nullptr || echo_run_test.off || in.rdbuf() != &buf ||
+      !plain_input(in) || !plain_decimal(out)) {
+    return false;
+  }
+  const bool stopped = RECECHO_UNLIKELY(echo_run_test.before_record != nullptr)
+                           ? echo_run_detail::take_hooked(buf, out, *own, ss)
+                           : echo_run_detail::take<false>(buf, out, *own, ss);
   assert(in.rdstate() == std::ios_base::goodbit &&
          out.rdstate() == std::ios_base::goodbit);
-  return II != 0;
+  return stopped;
 }
 
 #endif
