@@ -46,11 +46,14 @@ RECECHO_ALWAYS_INLINE inline bool take(input_buffer& buf, std::ios& out,
   char* const first = own.next();
   char* q = first;
   char* const limit = first + own.room();
+  if (limit - q < line_reach) return II != 0;
+  // The last place a line may start, for one comparison a record.
+  char* const last = limit - line_reach;
   const auto next_record = [&] {
     if constexpr (Hooked) {
       if (!echo_run_test.before_record()) return false;
     }
-    return II == 0 && limit - q >= line_reach;
+    return II == 0 && q <= last;
   };
   if (!next_record()) return II != 0;
   signed char c;
@@ -63,10 +66,10 @@ RECECHO_ALWAYS_INLINE inline bool take(input_buffer& buf, std::ios& out,
   do {
     assert(p < end && end <= e);
     p = end;
-    const int n = text_form(c, i, q);
-    assert(n <= text_reach && limit - q >= n + 1);
-    q[n] = '\n';
-    q += n + 1;
+    char* const text = text_end(c, i, q);
+    assert(text - q <= text_reach && text < limit);
+    *text = '\n';
+    q = text + 1;
   } while (next_record() && (end = scan_record(p, e, c, i)) != nullptr);
   buf.move_to(p);
   own.produce(static_cast<int>(q - first));
