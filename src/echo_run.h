@@ -96,7 +96,7 @@ RECECHO_ALWAYS_INLINE inline bool echo_run(std::ios& in, input_buffer& buf,
                                            std::ios& out, output_buffer* own,
                                            cls& ss) {
   if (own == nullptr || echo_run_test.off || in.rdbuf() != &buf ||
-      !plain_input(in) || !plain_decimal(out)) {
+      out.rdbuf() != own || !plain_input(in) || !plain_decimal(out)) {
     return false;
   }
   const bool stopped = RECECHO_UNLIKELY(echo_run_test.before_record != nullptr)
