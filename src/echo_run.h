@@ -8,13 +8,12 @@
 
 #include "cls.h"
 #include "compiler.h"
+#include "echo.h"
 #include "input_buffer.h"
 #include "output_buffer.h"
 #include "plain_stream.h"
 #include "record_scan.h"
 #include "text_form.h"
-
-extern std::int32_t II;
 
 // A run of records, each read and written as the record's operators and
 // the line end would on their fast paths, with the streams' set-up looked
