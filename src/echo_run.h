@@ -62,14 +62,28 @@ RECECHO_ALWAYS_INLINE inline bool take(input_buffer& buf, std::ios& out,
   // As the integer's insertion asks for it: the first call fixes it, from
   // the locale of the run's start, as of the record's.
   out.fill();
-  do {
+  const auto write_line = [&] {
     assert(p < end && end <= e);
     p = end;
     char* const text = text_end(c, i, q);
     assert(text - q <= text_reach && text < limit);
     *text = '\n';
     q = text + 1;
-  } while (next_record() && (end = scan_record(p, e, c, i)) != nullptr);
+  };
+  // The same loop in two shapes, as each machine's build runs it in fewer
+  // instructions and less time: gcc lays them out differently.
+  if constexpr (sizeof(void*) >= 8) {
+    for (;;) {
+      write_line();
+      if (!next_record()) break;
+      end = scan_record(p, e, c, i);
+      if (end == nullptr) break;
+    }
+  } else {
+    do {
+      write_line();
+    } while (next_record() && (end = scan_record(p, e, c, i)) != nullptr);
+  }
   buf.move_to(p);
   own.produce(static_cast<int>(q - first));
   ss = cls(c, i);
