@@ -1,6 +1,7 @@
 // The whole echo loop on in-memory streams, with short reads into a small
 // buffer so that records cross refills: it must end, and what it wrote, why
-// it stopped and what it said must match a plain model of the program.
+// it stopped and what it said must match a plain model of the program,
+// with runs of records taken and with every record on its own.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,15 +10,22 @@
 #include <string>
 
 #include "echo.h"
+#include "echo_run.h"
 #include "output_buffer.h"
 
 namespace {
 
+// Runs cut every cut_every records (never for 0), as the input picks.
+std::size_t cut_every = 0;
+std::size_t run_calls = 0;
+bool cut_runs() { return cut_every == 0 || ++run_calls % cut_every != 0; }
+
 struct bytes {
   const char* p;
   std::size_t left;
+  std::size_t most;  // bytes a read gives at most
   io_result operator()(char* to, std::size_t n) {
-    const std::size_t k = n < left ? (n < 7 ? n : 7) : left;
+    const std::size_t k = n < left ? (n < most ? n : most) : left;
     std::memcpy(to, p, k);
     p += k;
     left -= k;
@@ -141,19 +149,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // as the input's length picks.
   const std::size_t in_size = size % 2 == 0 ? 16 : 64;
   const std::size_t out_size = 1 + size % 40;
-  input_buffer buf(bytes{p, size}, nullptr, in_size);
-  std::istream in(&buf);
-  std::string written;
-  output_buffer ob(
-      [&written](const char* q, std::size_t n) {
-        written.append(q, n);
-        return io_result{static_cast<std::ptrdiff_t>(n), 0};
-      },
-      out_size);
-  std::ostream out(&ob);
-  cls ss(' ', 0);
-  const outcome o = echo(in, buf, out, ss);
-  out.flush();
+  // Short reads, or reads that fill the buffer, so that runs can be long.
+  const std::size_t most = size % 3 == 0 ? 7 : in_size;
+  // Once taking runs of records, once record by record: the two must leave
+  // the same behind, and both what the model says.
+  const auto run = [&](bool runs_off, outcome& o) {
+    const echo_run_hooks saved = echo_run_test;
+    echo_run_test.off = runs_off;
+    cut_every = size % 5;
+    run_calls = 0;
+    echo_run_test.before_record = cut_every == 0 ? nullptr : cut_runs;
+    input_buffer buf(bytes{p, size, most}, nullptr, in_size);
+    std::istream in(&buf);
+    std::string written;
+    output_buffer ob(
+        [&written](const char* q, std::size_t n) {
+          written.append(q, n);
+          return io_result{static_cast<std::ptrdiff_t>(n), 0};
+        },
+        out_size);
+    std::ostream out(&ob);
+    cls ss(' ', 0);
+    o = echo(in, buf, out, ss);
+    echo_run_test = saved;
+    std::ostringstream left;
+    left << in.rdstate() << ' ' << buf.position() << ' ' << ob.room() << ' '
+         << written.size() << ' ' << ss << '\n';
+    out.flush();
+    return left.str() + written;
+  };
+  outcome o;
+  const std::string runs = run(false, o);
+  outcome by_record;
+  if (run(true, by_record) != runs || by_record.why != o.why ||
+      by_record.what != o.what) {
+    std::fprintf(stderr,
+                 "runs of records differ from the loop record by "
+                 "record: %s / %s\n",
+                 o.what.c_str(), by_record.what.c_str());
+    std::abort();
+  }
+  const std::string written = runs.substr(runs.find('\n') + 1);
 
   const model m(std::string(p, size));
   if (written != m.out || o.why != m.why || o.what != m.what) {

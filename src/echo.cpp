@@ -6,6 +6,7 @@
 
 #include "attributes.h"
 #include "diagnosis.h"
+#include "echo_run.h"
 #include "output_buffer.h"
 #include "own_buffer.h"
 #include "plain_stream.h"
@@ -35,6 +36,8 @@ RECECHO_ALWAYS_INLINE inline outcome echo_records(std::istream& in,
   const auto out_unitbuf = out_state.flags() & std::ios_base::unitbuf;
 #endif
   while (II == 0) {
+    // The records both operators would take on their fast paths, at once.
+    if (echo_run(in_state, buf, out_state, own, ss)) break;
     buf.mark();
     in >> ss;
     out << ss;

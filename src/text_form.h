@@ -142,9 +142,9 @@ namespace text_form_detail {
 
 // The text of a number m < 10000, written from its start after the prefix
 // and the sign, where the branches on its size that write it give its end,
-// with no count taken first; gives the text's size.
-inline int short_text(signed char c, std::int32_t i, std::uint32_t m,
-                      char* to) {
+// with no count taken first; gives the text's end.
+inline char* short_text(signed char c, std::int32_t i, std::uint32_t m,
+                        char* to) {
   prefix(c, to);
   // Where a positive number's first digit goes: that digit is written over
   // it, with no branch on the sign.
@@ -153,28 +153,28 @@ inline int short_text(signed char c, std::int32_t i, std::uint32_t m,
   if (m < 100) {
     if (m < 10) {
       q[0] = static_cast<char>('0' + m);
-      return static_cast<int>(q + 1 - to);
+      return q + 1;
     }
     std::memcpy(q, pair(m), 2);
-    return static_cast<int>(q + 2 - to);
+    return q + 2;
   }
   const std::uint32_t hi = hundreds(m);
   const std::uint32_t lo = m - hi * 100;
   if (hi < 10) {
     q[0] = static_cast<char>('0' + hi);
     std::memcpy(q + 1, pair(lo), 2);
-    return static_cast<int>(q + 3 - to);
+    return q + 3;
   }
   std::memcpy(q, pair(hi), 2);
   std::memcpy(q + 2, pair(lo), 2);
-  return static_cast<int>(q + 4 - to);
+  return q + 4;
 }
 
 }  // namespace text_form_detail
 
 // The record's text in 64-bit words: exactly its bytes at to, which must
-// have text_reach bytes; gives their count.
-inline int text_form_64(signed char c, std::int32_t i, char* to) {
+// have text_reach bytes; gives their end.
+inline char* text_end_64(signed char c, std::int32_t i, char* to) {
   using namespace text_form_detail;
   const std::uint32_t m = magnitude(i);
   if (m < 10000) return short_text(c, i, m, to);
@@ -189,11 +189,11 @@ inline int text_form_64(signed char c, std::int32_t i, char* to) {
   prefix(c, to);
   const auto minus = static_cast<char>(-static_cast<int>(i < 0));
   to[3] = static_cast<char>(to[3] ^ ((to[3] ^ '-') & minus));
-  return size;
+  return p;
 }
 
 // The record's text in 32-bit words, likewise.
-inline int text_form_32(signed char c, std::int32_t i, char* to) {
+inline char* text_end_32(signed char c, std::int32_t i, char* to) {
   using namespace text_form_detail;
   std::uint32_t m = magnitude(i);
   if (m < 10000) return short_text(c, i, m, to);
@@ -212,16 +212,27 @@ inline int text_form_32(signed char c, std::int32_t i, char* to) {
     m = d;
   }
   last_digits(m, q);
-  return size;
+  return to + size;
 }
 
-// The record's text in the machine's words.
-inline int text_form(signed char c, std::int32_t i, char* to) {
+// The same, giving the count of the text's bytes.
+inline int text_form_64(signed char c, std::int32_t i, char* to) {
+  return static_cast<int>(text_end_64(c, i, to) - to);
+}
+inline int text_form_32(signed char c, std::int32_t i, char* to) {
+  return static_cast<int>(text_end_32(c, i, to) - to);
+}
+
+// The record's text in the machine's words, giving its end or its count.
+inline char* text_end(signed char c, std::int32_t i, char* to) {
   if constexpr (sizeof(void*) >= 8) {
-    return text_form_64(c, i, to);
+    return text_end_64(c, i, to);
   } else {
-    return text_form_32(c, i, to);
+    return text_end_32(c, i, to);
   }
+}
+inline int text_form(signed char c, std::int32_t i, char* to) {
+  return static_cast<int>(text_end(c, i, to) - to);
 }
 
 #endif
