@@ -10,12 +10,15 @@
 #include "output_buffer.h"
 #include "own_buffer.h"
 #include "plain_stream.h"
+#include "record_scan.h"
 
 std::int32_t II;
 
 namespace {
 
-// The loop, written once and built into each implementation below.
+// The loop, written once and built into each implementation below, with
+// the record scan that its runs of records take.
+template <record_scan Scan>
 RECECHO_ALWAYS_INLINE inline outcome echo_records(std::istream& in,
                                                   input_buffer& buf,
                                                   std::ostream& out, cls& ss) {
@@ -37,7 +40,7 @@ RECECHO_ALWAYS_INLINE inline outcome echo_records(std::istream& in,
 #endif
   while (II == 0) {
     // The records both operators would take on their fast paths, at once.
-    if (echo_run(in_state, buf, out_state, own, ss)) break;
+    if (echo_run<Scan>(in, buf, out_state, own, ss)) break;
     buf.mark();
     in >> ss;
     out << ss;
@@ -65,14 +68,14 @@ RECECHO_ALWAYS_INLINE inline outcome echo_records(std::istream& in,
 // the record scan built for the same instruction set.
 RECECHO_FLATTEN outcome echo_portable(std::istream& in, input_buffer& buf,
                                       std::ostream& out, cls& ss) {
-  return echo_records(in, buf, out, ss);
+  return echo_records<scan_record>(in, buf, out, ss);
 }
 
 #if RECECHO_X86_VECTORS
 RECECHO_TARGET("ssse3")
 RECECHO_FLATTEN outcome echo_ssse3(std::istream& in, input_buffer& buf,
                                    std::ostream& out, cls& ss) {
-  return echo_records(in, buf, out, ss);
+  return echo_records<scan_record_ssse3>(in, buf, out, ss);
 }
 #endif
 
@@ -82,7 +85,7 @@ RECECHO_FLATTEN outcome echo_ssse3(std::istream& in, input_buffer& buf,
 // program passes.
 RECECHO_KEPT_APART RECECHO_FLATTEN outcome echo_portable_entry(
     std::istream& in, input_buffer& buf, std::ostream& out, cls& ss) {
-  return echo_records(in, buf, out, ss);
+  return echo_records<scan_record>(in, buf, out, ss);
 }
 
 #if RECECHO_X86_VECTORS
@@ -91,7 +94,7 @@ RECECHO_KEPT_APART RECECHO_FLATTEN outcome echo_ssse3_entry(std::istream& in,
                                                             input_buffer& buf,
                                                             std::ostream& out,
                                                             cls& ss) {
-  return echo_records(in, buf, out, ss);
+  return echo_records<scan_record_ssse3>(in, buf, out, ss);
 }
 #endif
 

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <ios>
+#include <istream>
 
 #include "attributes.h"
-#include "cls.h"
 #include "echo.h"
 #include "input_buffer.h"
 #include "output_buffer.h"
@@ -37,9 +37,10 @@ constexpr int line_reach = text_reach + 1;
 
 namespace echo_run_detail {
 
-template <bool Hooked>
-RECECHO_ALWAYS_INLINE inline bool take(input_buffer& buf, std::ios& out,
-                                       output_buffer& own, cls& ss) {
+template <bool Hooked, record_scan Scan>
+RECECHO_ALWAYS_INLINE inline bool take(std::istream& in, input_buffer& buf,
+                                       std::ios& out, output_buffer& own,
+                                       cls& ss) {
   const char* p = buf.next();
   const char* const e = buf.end();
   char* const first = own.next();
@@ -57,13 +58,15 @@ RECECHO_ALWAYS_INLINE inline bool take(input_buffer& buf, std::ios& out,
   if (!next_record()) return II != 0;
   signed char c;
   std::int32_t i;
-  const char* end = scan_record(p, e, c, i);
+  const char* end = Scan(p, e, c, i);
   if (end == nullptr) return false;
   // As the integer's insertion asks for it: the first call fixes it, from
   // the locale of the run's start, as of the record's.
   out.fill();
+  const char* record = p;  // where the last record taken starts
   const auto write_line = [&] {
     assert(p < end && end <= e);
+    record = p;
     p = end;
     char* const text = text_end(c, i, q);
     assert(text - q <= text_reach && text < limit);
@@ -76,23 +79,28 @@ RECECHO_ALWAYS_INLINE inline bool take(input_buffer& buf, std::ios& out,
     for (;;) {
       write_line();
       if (!next_record()) break;
-      end = scan_record(p, e, c, i);
+      end = Scan(p, e, c, i);
       if (end == nullptr) break;
     }
   } else {
     do {
       write_line();
-    } while (next_record() && (end = scan_record(p, e, c, i)) != nullptr);
+    } while (next_record() && (end = Scan(p, e, c, i)) != nullptr);
   }
-  buf.move_to(p);
   own.produce(static_cast<int>(q - first));
-  ss = cls(c, i);
+  // The last record read again by the record's reader, which sets ss as
+  // the program sets a record everywhere (it never assigns one): its fast
+  // path takes the same bytes, whole and good, to the same end.
+  buf.move_to(record);
+  in >> ss;
+  assert(buf.next() == p);
   return II != 0;
 }
 
-RECECHO_COLD inline bool take_hooked(input_buffer& buf, std::ios& out,
-                                     output_buffer& own, cls& ss) {
-  return take<true>(buf, out, own, ss);
+template <record_scan Scan>
+RECECHO_COLD bool take_hooked(std::istream& in, input_buffer& buf,
+                              std::ios& out, output_buffer& own, cls& ss) {
+  return take<true, Scan>(in, buf, out, own, ss);
 }
 
 }  // namespace echo_run_detail
@@ -103,18 +111,22 @@ RECECHO_COLD inline bool take_hooked(input_buffer& buf, std::ios& out,
 // same bytes, states, ss and buffer positions; takes none unless in reads
 // from buf and both streams are set up for the operators' fast paths. own
 // is out's buffer where the loop writes line ends in place, else null.
-// Gives whether II stopped it. buf is not marked: the loop marks it before
-// any record it reads after the run, and only a failed read looks.
-RECECHO_ALWAYS_INLINE inline bool echo_run(std::ios& in, input_buffer& buf,
+// Gives whether II stopped it. Scan is the record scan, given by the loop
+// built for its instruction set, so that it is not looked up for each
+// record. buf is not marked: the loop marks it before any record it reads
+// after the run, and only a failed read looks.
+template <record_scan Scan>
+RECECHO_ALWAYS_INLINE inline bool echo_run(std::istream& in, input_buffer& buf,
                                            std::ios& out, output_buffer* own,
                                            cls& ss) {
   if (own == nullptr || echo_run_test.off || in.rdbuf() != &buf ||
       out.rdbuf() != own || !plain_input(in) || !plain_decimal(out)) {
     return false;
   }
-  const bool stopped = RECECHO_UNLIKELY(echo_run_test.before_record != nullptr)
-                           ? echo_run_detail::take_hooked(buf, out, *own, ss)
-                           : echo_run_detail::take<false>(buf, out, *own, ss);
+  const bool stopped =
+      RECECHO_UNLIKELY(echo_run_test.before_record != nullptr)
+          ? echo_run_detail::take_hooked<Scan>(in, buf, out, *own, ss)
+          : echo_run_detail::take<false, Scan>(in, buf, out, *own, ss);
   assert(in.rdstate() == std::ios_base::goodbit &&
          out.rdstate() == std::ios_base::goodbit);
   return stopped;
