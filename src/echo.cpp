@@ -11,6 +11,7 @@
 #include "own_buffer.h"
 #include "plain_stream.h"
 #include "record_scan.h"
+#include "record_scan_x86.h"
 
 std::int32_t II;
 
@@ -18,7 +19,7 @@ namespace {
 
 // The loop, written once and built into each implementation below, with
 // the record scan that its runs of records take.
-template <record_scan Scan>
+template <parts_scan Scan>
 RECECHO_ALWAYS_INLINE inline outcome echo_records(std::istream& in,
                                                   input_buffer& buf,
                                                   std::ostream& out, cls& ss) {
@@ -68,14 +69,14 @@ RECECHO_ALWAYS_INLINE inline outcome echo_records(std::istream& in,
 // the record scan built for the same instruction set.
 RECECHO_FLATTEN outcome echo_portable(std::istream& in, input_buffer& buf,
                                       std::ostream& out, cls& ss) {
-  return echo_records<scan_record>(in, buf, out, ss);
+  return echo_records<scan_record_parts>(in, buf, out, ss);
 }
 
 #if RECECHO_X86_VECTORS
 RECECHO_TARGET("ssse3")
 RECECHO_FLATTEN outcome echo_ssse3(std::istream& in, input_buffer& buf,
                                    std::ostream& out, cls& ss) {
-  return echo_records<scan_record_ssse3>(in, buf, out, ss);
+  return echo_records<record_scan_x86::scan_parts_ssse3>(in, buf, out, ss);
 }
 #endif
 
@@ -85,7 +86,7 @@ RECECHO_FLATTEN outcome echo_ssse3(std::istream& in, input_buffer& buf,
 // program passes.
 RECECHO_KEPT_APART RECECHO_FLATTEN outcome echo_portable_entry(
     std::istream& in, input_buffer& buf, std::ostream& out, cls& ss) {
-  return echo_records<scan_record>(in, buf, out, ss);
+  return echo_records<scan_record_parts>(in, buf, out, ss);
 }
 
 #if RECECHO_X86_VECTORS
@@ -94,7 +95,7 @@ RECECHO_KEPT_APART RECECHO_FLATTEN outcome echo_ssse3_entry(std::istream& in,
                                                             input_buffer& buf,
                                                             std::ostream& out,
                                                             cls& ss) {
-  return echo_records<scan_record_ssse3>(in, buf, out, ss);
+  return echo_records<record_scan_x86::scan_parts_ssse3>(in, buf, out, ss);
 }
 #endif
 

@@ -35,9 +35,26 @@ inline echo_run_hooks echo_run_test{};
 // Room a record's line needs at most: the text and the line end.
 constexpr int line_reach = text_reach + 1;
 
+// A record scan that gives the record's parts, as its text takes them.
+using parts_scan = const char*(const char* p, const char* e, record_parts& r);
+
+// The scan chosen for the run, as parts: for the loop in portable code.
+inline const char* scan_record_parts(const char* p, const char* e,
+                                     record_parts& r) {
+  signed char c;
+  std::int32_t i;
+  const char* const end = scan_record(p, e, c, i);
+  if (end != nullptr) {
+    auto m = static_cast<std::uint32_t>(i);
+    if (i < 0) m = 0u - m;
+    r = {c, i < 0, m};
+  }
+  return end;
+}
+
 namespace echo_run_detail {
 
-template <bool Hooked, record_scan Scan>
+template <bool Hooked, parts_scan Scan>
 RECECHO_ALWAYS_INLINE inline bool take(std::istream& in, input_buffer& buf,
                                        std::ios& out, output_buffer& own,
                                        cls& ss) {
@@ -56,9 +73,8 @@ RECECHO_ALWAYS_INLINE inline bool take(std::istream& in, input_buffer& buf,
     return II == 0 && q <= last;
   };
   if (!next_record()) return II != 0;
-  signed char c;
-  std::int32_t i;
-  const char* end = Scan(p, e, c, i);
+  record_parts r;
+  const char* end = Scan(p, e, r);
   if (end == nullptr) return false;
   // As the integer's insertion asks for it: the first call fixes it, from
   // the locale of the run's start, as of the record's.
@@ -68,7 +84,7 @@ RECECHO_ALWAYS_INLINE inline bool take(std::istream& in, input_buffer& buf,
     assert(p < end && end <= e);
     record = p;
     p = end;
-    char* const text = text_end(c, i, q);
+    char* const text = text_end(r.c, r.negative, r.magnitude, q);
     assert(text - q <= text_reach && text < limit);
     *text = '\n';
     q = text + 1;
@@ -79,13 +95,13 @@ RECECHO_ALWAYS_INLINE inline bool take(std::istream& in, input_buffer& buf,
     for (;;) {
       write_line();
       if (!next_record()) break;
-      end = Scan(p, e, c, i);
+      end = Scan(p, e, r);
       if (end == nullptr) break;
     }
   } else {
     do {
       write_line();
-    } while (next_record() && (end = Scan(p, e, c, i)) != nullptr);
+    } while (next_record() && (end = Scan(p, e, r)) != nullptr);
   }
   own.produce(static_cast<int>(q - first));
   // The last record read again by the record's reader, which sets ss as
@@ -97,7 +113,7 @@ RECECHO_ALWAYS_INLINE inline bool take(std::istream& in, input_buffer& buf,
   return II != 0;
 }
 
-template <record_scan Scan>
+template <parts_scan Scan>
 RECECHO_COLD bool take_hooked(std::istream& in, input_buffer& buf,
                               std::ios& out, output_buffer& own, cls& ss) {
   return take<true, Scan>(in, buf, out, own, ss);
@@ -113,9 +129,10 @@ RECECHO_COLD bool take_hooked(std::istream& in, input_buffer& buf,
 // is out's buffer where the loop writes line ends in place, else null.
 // Gives whether II stopped it. Scan is the record scan, given by the loop
 // built for its instruction set, so that it is not looked up for each
-// record. buf is not marked: the loop marks it before any record it reads
-// after the run, and only a failed read looks.
-template <record_scan Scan>
+// record, and giving the number's sign and magnitude, which the text
+// takes, with no signed number between. buf is not marked: the loop marks it
+// before any record it reads after the run, and only a failed read looks.
+template <parts_scan Scan>
 RECECHO_ALWAYS_INLINE inline bool echo_run(std::istream& in, input_buffer& buf,
                                            std::ios& out, output_buffer* own,
                                            cls& ss) {

@@ -215,10 +215,10 @@ struct sse2 {
 // record that goes on past the window), at is where it found the
 // character, 0 for none. Out-parameters, not a result: a 32-bit machine
 // then keeps the scan's values in registers (9 instructions a record).
-template <class V>
+template <class V, class Out>
 RECECHO_ALWAYS_INLINE inline bool in_window(const char* p, const char* e,
                                             const char*& end, unsigned& at,
-                                            signed char& c, std::int32_t& i) {
+                                            Out&& out) {
   assert(e - p >= V::size + 10);
   const window_masks m = V::classify(p, e);
   const std::uint32_t graphs = ~m.space & V::all;
@@ -274,7 +274,7 @@ RECECHO_ALWAYS_INLINE inline bool in_window(const char* p, const char* e,
     magnitude = d.high * 100000000u + d.low;
     if (d.high > 21 || magnitude > limit) return true;
   }
-  set_fields(p[at], negative, magnitude, c, i);
+  put(out, p[at], negative, magnitude);
   end = p + digits_end;
   return true;
 }
@@ -290,7 +290,9 @@ RECECHO_ALWAYS_INLINE inline const char* scan_by_window(const char* p,
   assert(p <= e);
   const char* end;
   unsigned at = 0;
-  if (e - p >= V::size + 10 && in_window<V>(p, e, end, at, c, i)) return end;
+  if (e - p >= V::size + 10 && in_window<V>(p, e, end, at, field_refs{c, i})) {
+    return end;
+  }
   return into_locals(
       [p, e, at](signed char& ch, std::int32_t& number) {
         return V::second_window(p, e, at, ch, number);
@@ -315,11 +317,37 @@ RECECHO_ALWAYS_INLINE inline const char* scan_past_window(const char* p,
       p += at;
     }
     const char* end;
-    if (e - p >= V::size + 10 && in_window<V>(p, e, end, at, c, i)) {
+    if (e - p >= V::size + 10 &&
+        in_window<V>(p, e, end, at, field_refs{c, i})) {
       return end;
     }
   }
   return scan_record_bytewise(p, e, c, i);
+}
+
+// The record at p as its parts, for a caller that writes its text: as the
+// first window finds them, or from the number the rest of the scan gives.
+template <class V>
+RECECHO_ALWAYS_INLINE inline const char* scan_parts(const char* p,
+                                                    const char* e,
+                                                    record_parts& r) {
+  assert(p <= e);
+  const char* end;
+  unsigned at = 0;
+  if (e - p >= V::size + 10 && in_window<V>(p, e, end, at, r)) return end;
+  signed char c;
+  std::int32_t i;
+  end = V::second_window(p, e, at, c, i);
+  if (end != nullptr) r = parts_of(c, i);
+  return end;
+}
+
+// Not forced inline: the run's hooked copy for the tests, built for no
+// set, calls it.
+RECECHO_TARGET("ssse3")
+inline const char* scan_parts_ssse3(const char* p, const char* e,
+                                    record_parts& r) {
+  return scan_parts<ssse3>(p, e, r);
 }
 
 }  // namespace record_scan_x86

@@ -128,10 +128,12 @@ inline void last_digits(std::uint32_t m, char* q) {
 
 }  // namespace text_form_detail
 
-// Bytes of the record's text.
+// Bytes of the record's text, from the number's sign and magnitude.
+inline int text_size(bool negative, std::uint32_t m) {
+  return 3 + (negative ? 1 : 0) + text_form_detail::digit_count(m);
+}
 inline int text_size(std::int32_t i) {
-  using namespace text_form_detail;
-  return 3 + (i < 0 ? 1 : 0) + digit_count(magnitude(i));
+  return text_size(i < 0, text_form_detail::magnitude(i));
 }
 
 // The most bytes a record's text takes: the character, two spaces, a sign
@@ -143,13 +145,13 @@ namespace text_form_detail {
 // The text of a number m < 10000, written from its start after the prefix
 // and the sign, where the branches on its size that write it give its end,
 // with no count taken first; gives the text's end.
-inline char* short_text(signed char c, std::int32_t i, std::uint32_t m,
+inline char* short_text(signed char c, bool negative, std::uint32_t m,
                         char* to) {
   prefix(c, to);
   // Where a positive number's first digit goes: that digit is written over
   // it, with no branch on the sign.
   to[3] = '-';
-  char* const q = to + 3 + (i < 0 ? 1 : 0);
+  char* const q = to + 3 + (negative ? 1 : 0);
   if (m < 100) {
     if (m < 10) {
       q[0] = static_cast<char>('0' + m);
@@ -172,32 +174,32 @@ inline char* short_text(signed char c, std::int32_t i, std::uint32_t m,
 
 }  // namespace text_form_detail
 
-// The record's text in 64-bit words: exactly its bytes at to, which must
-// have text_reach bytes; gives their end.
-inline char* text_end_64(signed char c, std::int32_t i, char* to) {
+// The record's text in 64-bit words, from the number's sign and
+// magnitude: exactly its bytes at to, which must have text_reach bytes;
+// gives their end.
+inline char* text_end_64(signed char c, bool negative, std::uint32_t m,
+                         char* to) {
   using namespace text_form_detail;
-  const std::uint32_t m = magnitude(i);
-  if (m < 10000) return short_text(c, i, m, to);
+  if (m < 10000) return short_text(c, negative, m, to);
   // Five digits or more, so that the text has eight bytes at least: the
   // last eight digits in one store, leading zeros and all, and the first
   // two before them; then the prefix over the leading zeros.
-  const int size = text_size(i);
-  char* const p = to + size;
+  char* const p = to + text_size(negative, m);
   const std::uint32_t top = m / 100000000;
   word::store(p - 8, decimal::text(m - top * 100000000));
   if (top != 0) std::memcpy(p - 10, pair(top), 2);
   prefix(c, to);
-  const auto minus = static_cast<char>(-static_cast<int>(i < 0));
+  const auto minus = static_cast<char>(-static_cast<int>(negative));
   to[3] = static_cast<char>(to[3] ^ ((to[3] ^ '-') & minus));
   return p;
 }
 
 // The record's text in 32-bit words, likewise.
-inline char* text_end_32(signed char c, std::int32_t i, char* to) {
+inline char* text_end_32(signed char c, bool negative, std::uint32_t m,
+                         char* to) {
   using namespace text_form_detail;
-  std::uint32_t m = magnitude(i);
-  if (m < 10000) return short_text(c, i, m, to);
-  const int size = text_size(i);
+  if (m < 10000) return short_text(c, negative, m, to);
+  const int size = text_size(negative, m);
   prefix(c, to);
   to[3] = '-';
   char* q = to + size;
@@ -215,6 +217,14 @@ inline char* text_end_32(signed char c, std::int32_t i, char* to) {
   return to + size;
 }
 
+// The same from the record's number.
+inline char* text_end_64(signed char c, std::int32_t i, char* to) {
+  return text_end_64(c, i < 0, text_form_detail::magnitude(i), to);
+}
+inline char* text_end_32(signed char c, std::int32_t i, char* to) {
+  return text_end_32(c, i < 0, text_form_detail::magnitude(i), to);
+}
+
 // The same, giving the count of the text's bytes.
 inline int text_form_64(signed char c, std::int32_t i, char* to) {
   return static_cast<int>(text_end_64(c, i, to) - to);
@@ -224,12 +234,15 @@ inline int text_form_32(signed char c, std::int32_t i, char* to) {
 }
 
 // The record's text in the machine's words, giving its end or its count.
-inline char* text_end(signed char c, std::int32_t i, char* to) {
+inline char* text_end(signed char c, bool negative, std::uint32_t m, char* to) {
   if constexpr (sizeof(void*) >= 8) {
-    return text_end_64(c, i, to);
+    return text_end_64(c, negative, m, to);
   } else {
-    return text_end_32(c, i, to);
+    return text_end_32(c, negative, m, to);
   }
+}
+inline char* text_end(signed char c, std::int32_t i, char* to) {
+  return text_end(c, i < 0, text_form_detail::magnitude(i), to);
 }
 inline int text_form(signed char c, std::int32_t i, char* to) {
   return static_cast<int>(text_end(c, i, to) - to);

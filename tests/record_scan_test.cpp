@@ -198,7 +198,8 @@ RECECHO_ALWAYS_INLINE inline bool first_window_settles(const char* p,
   const char* end;
   unsigned at;
   return e - p >= V::size + 10 &&
-         record_scan_x86::in_window<V>(p, e, end, at, c, i);
+         record_scan_x86::in_window<V>(p, e, end, at,
+                                       record_scan_steps::field_refs{c, i});
 }
 
 RECECHO_TARGET("ssse3") bool settles_ssse3(const char* p, const char* e) {
