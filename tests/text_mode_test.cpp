@@ -1,0 +1,229 @@
+#include "text_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// What the C runtime's text mode reads of raw bytes.
+std::string text_of(const std::string& raw) {
+  std::string t = raw.substr(0, raw.find('\x1a'));
+  std::string out;
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    if (t[k] == '\r' && k + 1 < t.size() && t[k + 1] == '\n') continue;
+    out += t[k];
+  }
+  return out;
+}
+
+// Raw bytes handed out in the pieces given, then the end (or an error).
+struct pieces {
+  explicit pieces(std::string r, std::vector<std::size_t> s = {}, int e = 0)
+      : raw(std::move(r)), sizes(std::move(s)), error(e) {}
+
+  std::string raw;
+  std::vector<std::size_t> sizes;  // of the reads; the rest in one
+  int error;                       // at the end instead of 0, when not 0
+  std::size_t at = 0;
+  std::size_t reads = 0;
+  std::size_t after_end = 0;  // reads asked for once the end was given
+
+  io_result operator()(char* p, std::size_t n) {
+    const std::size_t k = reads < sizes.size() ? sizes[reads] : raw.size();
+    ++reads;
+    const std::size_t take = std::min({k, n, raw.size() - at});
+    if (take == 0) {
+      if (at == raw.size() && reads > 1 + sizes.size()) ++after_end;
+      if (at < raw.size()) return {0, 0};  // a piece of 0: an early end
+      return error != 0 ? io_result{-1, error} : io_result{0, 0};
+    }
+    raw.copy(p, take, at);
+    at += take;
+    return {static_cast<std::ptrdiff_t>(take), 0};
+  }
+};
+
+// Everything a reader gives, read n bytes at a time, up to its end.
+std::string read_all(text_reader& r, std::size_t n, io_result* last = nullptr) {
+  std::string out;
+  std::vector<char> buf(n);
+  for (int guard = 0; guard < 10000; ++guard) {
+    const io_result got = r.read(buf.data(), n);
+    if (got.count <= 0) {
+      if (last != nullptr) *last = got;
+      return out;
+    }
+    EXPECT_LE(static_cast<std::size_t>(got.count), n);
+    out.append(buf.data(), static_cast<std::size_t>(got.count));
+  }
+  ADD_FAILURE() << "no end";
+  return out;
+}
+
+const char* const line_ends[] = {
+    "a 1\r\nb 2\r\n",
+    "\r\n\r\n\r\n",
+    "a\r1\rb\r\r\n2",
+    "\r\r\r\n\n\r",
+    "x\r\r\n-5\r\n\r",
+    "\r",
+    "\r\n",
+    "\r\r",
+    "a 1\r\n\x1a b 2",
+    "\r\x1a\n",
+    "\x1a\r\n",
+    "1\r\n2\x1a",
+    "q 9\r",
+    "\n\r\n\r\x1a",
+    "",
+    "\x1a",
+};
+
+TEST(TextReader, EverySplitOfTheReadsGivesTheRuntimesText) {
+  // Each input cut into three reads at every pair of places, read by
+  // buffers from the smallest up: CR LF, lone CR and CR CR LF before, at
+  // and after every boundary, and Ctrl-Z at and around them.
+  for (const std::string raw : line_ends) {
+    for (std::size_t i = 0; i <= raw.size(); ++i) {
+      for (std::size_t j = i; j <= raw.size(); ++j) {
+        for (const std::size_t n : {2, 3, 5, 64}) {
+          // A read of 0 bytes would be an end: the cuts give none.
+          std::vector<std::size_t> sizes;
+          if (i > 0) sizes.push_back(i);
+          if (j > i) sizes.push_back(j - i);
+          pieces src(raw, sizes);
+          text_reader r(std::ref(src));
+          EXPECT_EQ(read_all(r, n), text_of(raw))
+              << testing::PrintToString(raw) << " cut at " << i << ", " << j
+              << ", read by " << n;
+        }
+      }
+    }
+  }
+}
+
+TEST(TextReader, ACtrlZEndsTheInputForGood) {
+  pieces src(
+      "a 1\n\x1a"
+      "b 2\n");
+  text_reader r(std::ref(src));
+  EXPECT_EQ(read_all(r, 64), "a 1\n");
+  char b[4];
+  EXPECT_EQ(r.read(b, sizeof b).count, 0);
+  EXPECT_EQ(src.reads, 1U);  // nothing more asked of the system
+}
+
+TEST(TextReader, AReadOfALoneCrIsNoEnd) {
+  // The CR's read gives no text yet; the reader reads on.
+  pieces src("\r\nb\r", {1, 1, 1});
+  text_reader r(std::ref(src));
+  char b[8];
+  const io_result first = r.read(b, sizeof b);
+  ASSERT_EQ(first.count, 1);
+  EXPECT_EQ(b[0], '\n');
+  EXPECT_EQ(read_all(r, sizeof b), "b\r");  // a CR at the very end stays
+}
+
+TEST(TextReader, AFailureBehindAHeldCrComesAfterIt) {
+  pieces src("a\r", {}, 6);
+  text_reader r(std::ref(src));
+  io_result last{};
+  EXPECT_EQ(read_all(r, 16, &last), "a\r");
+  EXPECT_EQ(last.count, -1);
+  EXPECT_EQ(last.error, 6);
+}
+
+TEST(TextReader, AFailureIsPassedOn) {
+  pieces src("", {}, 5);
+  text_reader r(std::ref(src));
+  char b[4];
+  const io_result got = r.read(b, sizeof b);
+  EXPECT_EQ(got.count, -1);
+  EXPECT_EQ(got.error, 5);
+}
+
+// Takes at most take bytes a write (all when 0), or fails once full.
+struct sink {
+  explicit sink(std::size_t t = 0, std::size_t f = static_cast<std::size_t>(-1))
+      : take(t), full(f) {}
+
+  std::size_t take;
+  std::size_t full;
+  std::string out;
+  std::vector<std::size_t> writes;
+
+  io_result operator()(const char* p, std::size_t n) {
+    writes.push_back(n);
+    std::size_t k = take == 0 ? n : std::min(n, take);
+    k = std::min(k, full - out.size());
+    if (k == 0) return {0, 0};
+    out.append(p, k);
+    return {static_cast<std::ptrdiff_t>(k), 0};
+  }
+};
+
+std::string crlf(const std::string& s) {
+  std::string out;
+  for (const char c : s) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Writes s through w as an output buffer drains: on until all is taken.
+bool write_all(text_writer& w, const std::string& s) {
+  std::size_t at = 0;
+  while (at < s.size()) {
+    const io_result r = w.write(s.data() + at, s.size() - at);
+    if (r.count <= 0) return false;
+    at += static_cast<std::size_t>(r.count);
+  }
+  return true;
+}
+
+TEST(TextWriter, EachLfGoesOutAsCrLfWhateverTheSystemTakes) {
+  // Writes the system takes in part, cutting between the CR and the LF.
+  const std::string text = "abc\na  10   0\n\n\nb  5\r\n\n x";
+  for (std::size_t take = 1; take <= 9; ++take) {
+    sink s(take);
+    text_writer w(std::ref(s), 4);
+    ASSERT_TRUE(write_all(w, text));
+    EXPECT_EQ(s.out, crlf(text)) << "taking " << take;
+  }
+}
+
+TEST(TextWriter, ABlockGoesOutInOneWrite) {
+  const std::string block = std::string(100, 'x') + std::string(100, '\n');
+  sink s;
+  text_writer w(std::ref(s), block.size());
+  const io_result r = w.write(block.data(), block.size());
+  EXPECT_EQ(r.count, static_cast<std::ptrdiff_t>(block.size()));
+  EXPECT_EQ(s.writes, std::vector<std::size_t>{300});
+  EXPECT_EQ(s.out, crlf(block));
+}
+
+TEST(TextWriter, ACrAloneGoingOutIsNoFailure) {
+  // The system takes the CR of the first LF and then the rest: the LF is
+  // not counted until its own byte has gone.
+  sink s(1);
+  text_writer w(std::ref(s), 8);
+  const io_result r = w.write("\n", 1);
+  EXPECT_EQ(r.count, 1);
+  EXPECT_EQ(s.out, "\r\n");
+}
+
+TEST(TextWriter, AFullDiskStopsIt) {
+  sink s(0, 5);
+  text_writer w(std::ref(s), 64);
+  EXPECT_FALSE(write_all(w, "ab\nc\nd\n"));
+  EXPECT_EQ(s.out, "ab\r\nc");
+}
+
+}  // namespace
