@@ -3,6 +3,12 @@
 #include <cassert>
 #include <cstring>
 
+#include "compiler.h"
+
+#if RECECHO_SSE2
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char ctrl_z = '\x1a';
@@ -13,9 +19,87 @@ struct text_end {
   bool cr_held;  // the last byte was a CR with no byte after it yet
 };
 
-char* special(char* s, char* end) {
+// The first CR or Ctrl-Z in [s, end), or end.
+char* special_by_byte(char* s, char* end) {
   while (s != end && *s != '\r' && *s != ctrl_z) ++s;
   return s;
+}
+
+// An LF written as CR LF, from [s, end) into q, which has room for twice
+// as many bytes; where both ended.
+struct copied {
+  const char* s;
+  char* q;
+};
+copied lines_by_byte(const char* s, const char* end, char* q) {
+  for (; s != end; ++s) {
+    if (*s == '\n') *q++ = '\r';
+    *q++ = *s;
+  }
+  return {s, q};
+}
+
+#if RECECHO_SSE2
+// The same sixteen bytes a step: the translation is most of what the
+// program does to a byte besides reading the record.
+RECECHO_SSE2_TARGET char* special_by_vector(char* s, char* end) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i z = _mm_set1_epi8(ctrl_z);
+  while (end - s >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, z))));
+    if (found != 0) return s + __builtin_ctz(found);
+    s += 16;
+  }
+  return special_by_byte(s, end);
+}
+
+RECECHO_SSE2_TARGET copied lines_by_vector(const char* s, const char* end,
+                                           char* q) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - s >= 16) {
+    // The sixteen go out as they are; the first LF among them, if any,
+    // is then written over as CR LF, and the next step starts after it.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v);
+    const auto found =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    if (found == 0) {
+      s += 16;
+      q += 16;
+      continue;
+    }
+    const int k = __builtin_ctz(found);
+    q[k] = '\r';
+    q[k + 1] = '\n';
+    s += k + 1;
+    q += k + 2;
+  }
+  return lines_by_byte(s, end, q);
+}
+#endif
+
+char* special(char* s, char* end) {
+#if RECECHO_SSE2 == 1
+  return special_by_vector(s, end);
+#elif RECECHO_SSE2 == 2
+  return rececho_has_sse2() ? special_by_vector(s, end)
+                            : special_by_byte(s, end);
+#else
+  return special_by_byte(s, end);
+#endif
+}
+
+copied lines(const char* s, const char* end, char* q) {
+#if RECECHO_SSE2 == 1
+  return lines_by_vector(s, end, q);
+#elif RECECHO_SSE2 == 2
+  return rececho_has_sse2() ? lines_by_vector(s, end, q)
+                            : lines_by_byte(s, end, q);
+#else
+  return lines_by_byte(s, end, q);
+#endif
 }
 
 // [p, end) read as text, in place.
@@ -86,10 +170,8 @@ io_result text_writer::write(const char* p, std::size_t n) {
       (staged_.size() - static_cast<std::size_t>(q - staged)) / 2;
   const auto left = static_cast<std::size_t>(end - s);
   const char* const last = s + (left < room ? left : room);
-  for (; s != last; ++s) {
-    if (*s == '\n') *q++ = '\r';
-    *q++ = *s;
-  }
+  q = lines(s, last, q).q;
+  s = last;
   // Until a byte of the caller's has gone out whole, or the system fails.
   const char* from = staged;
   const char* done = p;  // the caller's bytes gone out

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,6 +109,33 @@ TEST(TextReader, EverySplitOfTheReadsGivesTheRuntimesText) {
   }
 }
 
+// Long random text, rich in CR and LF, for the ways that take sixteen
+// bytes a step as well as the bytes left after them.
+std::string random_text(unsigned seed, std::size_t size, bool ctrl_z) {
+  std::mt19937 rnd(seed);
+  const std::string alphabet = ctrl_z ? "ab 1\r\n\r\n\x1a" : "ab 1\r\n\r\n";
+  std::string t;
+  for (std::size_t k = 0; k < size; ++k) {
+    const auto c = alphabet[rnd() % alphabet.size()];
+    // A Ctrl-Z far in, and only one in a thousand times.
+    if (c == '\x1a' && (k < size / 2 || rnd() % 1000 != 0)) continue;
+    t += c;
+  }
+  return t;
+}
+
+TEST(TextReader, LongTextInReadsOfEverySize) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    const std::string raw = random_text(seed, 5000, seed % 2 == 0);
+    std::mt19937 rnd(seed);
+    std::vector<std::size_t> sizes;
+    for (int k = 0; k < 200; ++k) sizes.push_back(1 + rnd() % 70);
+    pieces src(raw, sizes);
+    text_reader r(std::ref(src));
+    EXPECT_EQ(read_all(r, 2 + seed * 7), text_of(raw)) << "seed " << seed;
+  }
+}
+
 TEST(TextReader, ACtrlZEndsTheInputForGood) {
   pieces src(
       "a 1\n\x1a"
@@ -196,6 +224,16 @@ TEST(TextWriter, EachLfGoesOutAsCrLfWhateverTheSystemTakes) {
     text_writer w(std::ref(s), 4);
     ASSERT_TRUE(write_all(w, text));
     EXPECT_EQ(s.out, crlf(text)) << "taking " << take;
+  }
+}
+
+TEST(TextWriter, LongTextWhateverTheSystemTakes) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    const std::string text = random_text(seed, 5000, false);
+    sink s(seed % 3 == 0 ? 0 : 1 + seed * 11);
+    text_writer w(std::ref(s), 64 + seed);
+    ASSERT_TRUE(write_all(w, text));
+    EXPECT_EQ(s.out, crlf(text)) << "seed " << seed;
   }
 }
 
