@@ -61,15 +61,21 @@ io_result raw_write(const char* p, std::size_t n) {
   }
 }
 
-// Whether descriptor fd is a file or a pipe, now in binary mode: its type
-// then, else FILE_TYPE_UNKNOWN.
+// The system's handle under descriptor 0 or 1, as the runtime took it.
+HANDLE handle(int fd) {
+  return GetStdHandle(fd == 0 ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+}
+
+// Whether descriptor fd (0 or 1) is a file or a pipe, now in binary mode:
+// its type then, else FILE_TYPE_UNKNOWN.
 DWORD own_text_mode([[maybe_unused]] int fd) {
 #ifdef RECECHO_CRT_TEXT_MODE
   return FILE_TYPE_UNKNOWN;
 #else
-  const intptr_t h = _get_osfhandle(fd);
-  if (h == -1) return FILE_TYPE_UNKNOWN;  // not open: reported as before
-  const DWORD type = GetFileType(reinterpret_cast<HANDLE>(h));
+  const HANDLE h = handle(fd);
+  // Not open: reported as before.
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return FILE_TYPE_UNKNOWN;
+  const DWORD type = GetFileType(h);
   if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) {
     return FILE_TYPE_UNKNOWN;
   }
@@ -84,9 +90,8 @@ DWORD own_text_mode([[maybe_unused]] int fd) {
 // the system's words for that. A file that takes part of a write is, as
 // failure() says, a disk filling up.
 io_result system_write(const char* p, std::size_t n, bool file) {
-  const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(1));
   DWORD written = 0;
-  if (WriteFile(h, p, clamp(n), &written, nullptr) == 0) {
+  if (WriteFile(handle(1), p, clamp(n), &written, nullptr) == 0) {
     return {-1, failure(GetLastError(), true)};
   }
   if (written == 0 || (file && written < n)) return {-1, ERROR_DISK_FULL};

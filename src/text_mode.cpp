@@ -20,7 +20,7 @@ struct text_end {
 };
 
 // The first CR or Ctrl-Z in [s, end), or end.
-char* special_by_byte(char* s, char* end) {
+char* special_by_byte(char* s, const char* end) {
   while (s != end && *s != '\r' && *s != ctrl_z) ++s;
   return s;
 }
@@ -42,7 +42,7 @@ copied lines_by_byte(const char* s, const char* end, char* q) {
 #if RECECHO_SSE2
 // The same sixteen bytes a step: the translation is most of what the
 // program does to a byte besides reading the record.
-RECECHO_SSE2_TARGET char* special_by_vector(char* s, char* end) {
+RECECHO_SSE2_TARGET char* special_by_vector(char* s, const char* end) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i z = _mm_set1_epi8(ctrl_z);
   while (end - s >= 16) {
@@ -80,7 +80,7 @@ RECECHO_SSE2_TARGET copied lines_by_vector(const char* s, const char* end,
 }
 #endif
 
-char* special(char* s, char* end) {
+char* special(char* s, const char* end) {
 #if RECECHO_SSE2 == 1
   return special_by_vector(s, end);
 #elif RECECHO_SSE2 == 2

@@ -129,6 +129,7 @@ TEST(TextReader, LongTextInReadsOfEverySize) {
     const std::string raw = random_text(seed, 5000, seed % 2 == 0);
     std::mt19937 rnd(seed);
     std::vector<std::size_t> sizes;
+    sizes.reserve(200);
     for (int k = 0; k < 200; ++k) sizes.push_back(1 + rnd() % 70);
     pieces src(raw, sizes);
     text_reader r(std::ref(src));
