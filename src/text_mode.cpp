@@ -25,6 +25,17 @@ char* special_by_byte(char* s, const char* end) {
   return s;
 }
 
+// The bytes from s up to the first CR or Ctrl-Z (or end) moved down to q,
+// q <= s; where both ended.
+struct moved {
+  char* s;
+  char* q;
+};
+moved run_by_byte(char* s, char* q, const char* end) {
+  while (s != end && *s != '\r' && *s != ctrl_z) *q++ = *s++;
+  return {s, q};
+}
+
 // An LF written as CR LF, from [s, end) into q, which has room for twice
 // as many bytes; where both ended.
 struct copied {
@@ -53,6 +64,31 @@ RECECHO_SSE2_TARGET char* special_by_vector(char* s, const char* end) {
     s += 16;
   }
   return special_by_byte(s, end);
+}
+
+RECECHO_SSE2_TARGET moved run_by_vector(char* s, char* q, const char* end) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i z = _mm_set1_epi8(ctrl_z);
+  while (end - s >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, z))));
+    // Sixteen stored at q reach no byte after them not yet loaded.
+    if (found == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v);
+      s += 16;
+      q += 16;
+      continue;
+    }
+    const int k = __builtin_ctz(found);
+    if (s - q >= 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v);
+    } else {  // they would reach the CR or Ctrl-Z, or what follows it
+      for (int i = 0; i < k; ++i) q[i] = s[i];
+    }
+    return {s + k, q + k};
+  }
+  return run_by_byte(s, q, end);
 }
 
 RECECHO_SSE2_TARGET copied lines_by_vector(const char* s, const char* end,
@@ -91,6 +127,16 @@ char* special(char* s, const char* end) {
 #endif
 }
 
+moved run(char* s, char* q, const char* end) {
+#if RECECHO_SSE2 == 1
+  return run_by_vector(s, q, end);
+#elif RECECHO_SSE2 == 2
+  return rececho_has_sse2() ? run_by_vector(s, q, end) : run_by_byte(s, q, end);
+#else
+  return run_by_byte(s, q, end);
+#endif
+}
+
 copied lines(const char* s, const char* end, char* q) {
 #if RECECHO_SSE2 == 1
   return lines_by_vector(s, end, q);
@@ -118,10 +164,9 @@ text_end translate(char* p, char* end) {
       *q++ = '\r';
       ++s;
     }
-    char* const run = special(s, end);
-    std::memmove(q, s, static_cast<std::size_t>(run - s));
-    q += run - s;
-    s = run;
+    const moved m = run(s, q, end);
+    s = m.s;
+    q = m.q;
   }
 }
 
@@ -181,6 +226,10 @@ io_result text_writer::write(const char* p, std::size_t n) {
     if (r.count <= 0) return r;
     assert(r.count <= q - from);
     from += r.count;
+    if (from == q) {  // all of it, as a write mostly is
+      cr_sent_ = false;
+      return {last - p, 0};
+    }
     // The caller's bytes whose text ends at or before from.
     std::ptrdiff_t out = r.count;
     if (cr_sent) {
