@@ -8,8 +8,11 @@ malformed records on CR LF lines, and random files. And its writes, seen
 by wine's trace of the system calls: with output to a file or a pipe, at
 least 90% of the bytes go out in writes of 32 KiB or more.
 
-Usage: windows_text_test.py --program EXE --reference EXE --emulator CMD
-CMD is the command that runs a Windows program, its words joined by '|'.
+Usage: windows_text_test.py --list
+       windows_text_test.py [NAME...] --program EXE --reference EXE --emulator CMD
+--list prints the names of the tests (Class.test_name), one a line; without
+names, all of them run. CMD is the command that runs a Windows program, its
+words joined by '|'.
 """
 
 import argparse
@@ -105,11 +108,12 @@ def random_cases():
     seps = [b" ", b"\r\n", b"\r", b"\r\r\n", b"\n", b"\t", b"\r\n\r\n", b"\n\r"]
     for seed in range(8):
         rnd = random.Random(seed)
-        recs = []
-        while sum(map(len, recs)) < 300000:
-            c = rnd.choice([b for b in range(256) if b not in b" \t\n\v\f\r\x1a"])
-            recs.append(bytes([c]) + rnd.choice(seps[:5]) + str(rnd.randint(-99999, 99999)).encode()
-                        + rnd.choice(seps))
+        chars = [b for b in range(256) if b not in b" \t\n\v\f\r\x1a"]
+        recs, size = [], 0
+        while size < 300000:
+            recs.append(bytes([rnd.choice(chars)]) + rnd.choice(seps[:5])
+                        + str(rnd.randint(-99999, 99999)).encode() + rnd.choice(seps))
+            size += len(recs[-1])
         if seed % 2:
             recs.insert(len(recs) - rnd.randint(1, 50), b"q\r\n" + rnd.choice([b"x", b"-\r\n", b"\r\n"]))
         if seed % 4 == 3:
@@ -126,7 +130,7 @@ class SameAsTheRuntime(unittest.TestCase):
             return name, [run(p, data, source, cuts) for p in (ARGS.program, ARGS.reference)]
 
         differences = []
-        with concurrent.futures.ThreadPoolExecutor(8) as pool:
+        with concurrent.futures.ThreadPoolExecutor(4) as pool:
             for name, (own, crt) in pool.map(both, cases):
                 if own != crt:
                     differences.append(name)
@@ -221,14 +225,25 @@ class Writes(unittest.TestCase):
 def main():
     global ARGS
     ap = argparse.ArgumentParser()
-    ap.add_argument("--program", required=True)
-    ap.add_argument("--reference", required=True)
-    ap.add_argument("--emulator", required=True)
+    ap.add_argument("names", nargs="*")
+    ap.add_argument("--list", action="store_true")
+    ap.add_argument("--program")
+    ap.add_argument("--reference")
+    ap.add_argument("--emulator", default="")
     ARGS = ap.parse_args()
+    loader = unittest.defaultTestLoader
+    if ARGS.list:
+        print("\n".join("%s.%s" % (g.__name__, n) for g in (SameAsTheRuntime, Writes)
+                        for n in loader.getTestCaseNames(g)))
+        return
+    if not ARGS.program or not ARGS.reference:
+        ap.error("--program and --reference are needed")
     ARGS.emulator = [a for a in ARGS.emulator.split("|") if a]
-    suite = unittest.TestSuite()
-    for case in (SameAsTheRuntime, Writes):
-        suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
+    if ARGS.names:
+        suite = loader.loadTestsFromNames(ARGS.names, sys.modules[__name__])
+    else:
+        suite = unittest.TestSuite(loader.loadTestsFromTestCase(g)
+                                   for g in (SameAsTheRuntime, Writes))
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)
 
