@@ -5,6 +5,8 @@
 #include <cstring>
 #include <istream>
 
+#include "byte_order_mark.h"
+
 std::string quote(int byte) {
   const auto b = static_cast<unsigned char>(byte);
   static const char escaped[] = "\t\n\v\f\r'\\";
@@ -81,6 +83,10 @@ outcome diagnose(std::istream& in, input_buffer& buf) {
     } else {
       what = no_number + quote(buf.sgetc());
     }
+  }
+  // Stopped at the input's second byte, the first being the character.
+  if (c.at == 0 && !in.eof() && buf.position() == 1) {
+    what += byte_order_mark_note(c.value, buf.sgetc());
   }
   return {stop::malformed, where(in, buf, c) + ": " + what};
 }

@@ -1,14 +1,23 @@
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "platform.h"
+#include "text_mode.h"
 
-// The C runtime's descriptors stay in text mode, as a console program's do:
-// CR LF reads as LF, Ctrl-Z ends the input, and LF is written as CR LF.
+// Standard input and output read and write text, as a console program's
+// do: CR LF reads as LF, Ctrl-Z ends the input, and LF is written as CR
+// LF. A console (or another device) keeps the C runtime's text mode; a
+// file or a pipe is put in binary mode and translated by the program
+// (text_mode.h), which writes its output buffer's blocks whole where the
+// runtime would hand them on in pieces of about 2 KiB. A build with
+// RECECHO_CRT_TEXT_MODE keeps the runtime's text mode everywhere, for the
+// tests to hold the two against each other.
 //
 // An error is carried as the system's code, not as errno: the runtime
 // folds codes it has no errno for (a pipe being closed, among others) into
@@ -32,9 +41,7 @@ int failure(DWORD code, bool writing) {
   return writing ? ERROR_DISK_FULL : ERROR_INVALID_PARAMETER;
 }
 
-}  // namespace
-
-io_result read_input(char* p, std::size_t n) {
+io_result raw_read(char* p, std::size_t n) {
   for (;;) {
     SetLastError(ERROR_SUCCESS);
     const int r = _read(0, p, clamp(n));
@@ -44,7 +51,7 @@ io_result read_input(char* p, std::size_t n) {
   }
 }
 
-io_result write_output(const char* p, std::size_t n) {
+io_result raw_write(const char* p, std::size_t n) {
   for (;;) {
     SetLastError(ERROR_SUCCESS);
     const int r = _write(1, p, clamp(n));
@@ -52,6 +59,65 @@ io_result write_output(const char* p, std::size_t n) {
     if (r >= 0) return {r, 0};
     if (errno != EINTR) return {-1, failure(code, true)};
   }
+}
+
+// The system's handle under descriptor 0 or 1, as the runtime took it.
+HANDLE handle(int fd) {
+  return GetStdHandle(fd == 0 ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+}
+
+// Whether descriptor fd (0 or 1) is a file or a pipe, now in binary mode:
+// its type then, else FILE_TYPE_UNKNOWN.
+DWORD own_text_mode([[maybe_unused]] int fd) {
+#ifdef RECECHO_CRT_TEXT_MODE
+  return FILE_TYPE_UNKNOWN;
+#else
+  const HANDLE h = handle(fd);
+  // Not open: reported as before.
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return FILE_TYPE_UNKNOWN;
+  const DWORD type = GetFileType(h);
+  if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) {
+    return FILE_TYPE_UNKNOWN;
+  }
+  return _setmode(fd, _O_BINARY) != -1 ? type : FILE_TYPE_UNKNOWN;
+#endif
+}
+
+// A write of the program's own text straight to the system, which tells
+// how much of a large write it took, where the runtime's _write may report
+// a write taken in part as failed with no error (wine's does): a pipe whose
+// reader went away after taking part of it fails at the next write, with
+// the system's words for that. A file that takes part of a write is, as
+// failure() says, a disk filling up.
+io_result system_write(const char* p, std::size_t n, bool file) {
+  DWORD written = 0;
+  if (WriteFile(handle(1), p, clamp(n), &written, nullptr) == 0) {
+    return {-1, failure(GetLastError(), true)};
+  }
+  if (written == 0 || (file && written < n)) return {-1, ERROR_DISK_FULL};
+  return {static_cast<std::ptrdiff_t>(written), 0};
+}
+
+}  // namespace
+
+io_result read_input(char* p, std::size_t n) {
+  static std::optional<text_reader> own =
+      own_text_mode(0) != FILE_TYPE_UNKNOWN
+          ? std::optional<text_reader>(raw_read)
+          : std::nullopt;
+  return own ? own->read(p, n) : raw_read(p, n);
+}
+
+io_result write_output(const char* p, std::size_t n) {
+  static std::optional<text_writer> own = [] {
+    const DWORD type = own_text_mode(1);
+    if (type == FILE_TYPE_UNKNOWN) return std::optional<text_writer>();
+    const bool file = type == FILE_TYPE_DISK;
+    return std::optional<text_writer>([file](const char* q, std::size_t k) {
+      return system_write(q, k, file);
+    });
+  }();
+  return own ? own->write(p, n) : raw_write(p, n);
 }
 
 // The system's own words for the code, without the line end it puts after

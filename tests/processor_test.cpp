@@ -8,6 +8,7 @@
 #include "line_count.h"
 #include "record_scan.h"
 #include "space_search.h"
+#include "text_mode.h"
 
 namespace {
 
@@ -63,6 +64,14 @@ TEST(Choose, TheLineSearchesByFeatures) {
   EXPECT_EQ(picks(last_line_end_searches, sse2), "sse2");
   EXPECT_EQ(picks(last_line_end_searches, avx2_alone), "sse2");
   EXPECT_EQ(picks(last_line_end_searches, avx2), "avx2");
+}
+TEST(Choose, TheTextModeStepsByFeatures) {
+  EXPECT_EQ(picks(special_searches, none), "portable");
+  EXPECT_EQ(picks(special_searches, sse2), "sse2");
+  EXPECT_EQ(picks(run_moves, none), "portable");
+  EXPECT_EQ(picks(run_moves, avx2), "sse2");
+  EXPECT_EQ(picks(line_copies, none), "portable");
+  EXPECT_EQ(picks(line_copies, ssse3), "sse2");
 }
 #else
 TEST(Choose, OnlyThePortableCode) {

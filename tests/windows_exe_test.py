@@ -3,7 +3,8 @@
 and later whose imports are all in the allow-list (each one known to be in
 XP SP3) and each imported once, with the project's version in its headers,
 in a version resource that names it and in its manifest, and no build time
-in it. Its image flags and manifest are what the system and its scanners
+in it. It checks a stack canary and has the checked string and memory
+calls. Its image flags and manifest are what the system and its scanners
 look for, and it carries no compiler identification. And the README.txt
 that goes with it names its version and fits an 80-column console.
 
@@ -12,6 +13,7 @@ Usage: windows_exe_test.py EXE --objdump PATH --wrestool PATH --version X.Y.Z
 """
 
 import argparse
+import collections
 import re
 import struct
 import subprocess
@@ -131,6 +133,27 @@ class Exe(unittest.TestCase):
                   if re.search(r"(,|\bpop\w*\s+)%fs:0x0\s*$", line)]
         self.assertEqual(writes, [])
 
+    def test_stack_protector_and_checked_calls(self):
+        # A function with a canary subtracts the guard from it on the way
+        # out and, on a difference, calls the one function that reports it:
+        # many such checks, all against one guard and to one reporter. And
+        # libssp's reports of both checks are in the image.
+        code = subprocess.run([ARGS.objdump, "-d", "--no-show-raw-insn", ARGS.exe], check=True,
+                              capture_output=True, text=True).stdout
+        checks = re.findall(r"\n\s+[0-9a-f]+:\s+sub\s+(0x[0-9a-f]+),%e\w\w\n"
+                            r"\s+[0-9a-f]+:\s+jne\s+0x([0-9a-f]+)", code)
+        self.assertTrue(checks, "no canary checked")
+        guard, count = collections.Counter(g for g, _ in checks).most_common(1)[0]
+        self.assertGreaterEqual(count, 5)
+        reporters = set()
+        for g, target in checks:
+            if g == guard:
+                call = re.search(r"\n\s+%s:\s+call\s+(0x[0-9a-f]+)" % target, code)
+                reporters.add(call.group(1) if call else "no call at " + target)
+        self.assertEqual(len(reporters), 1, reporters)
+        self.assertIn(b"*** stack smashing detected ***", self.image)
+        self.assertIn(b"*** buffer overflow detected ***", self.image)
+
     def test_no_compiler_identification(self):
         self.assertNotIn(b"GCC: (", self.image)
 
@@ -166,7 +189,7 @@ class Exe(unittest.TestCase):
     def test_imports_only_what_the_allow_list_names(self):
         allowed = allowed_imports(ARGS.imports)
         found = imports(self.listing)
-        self.assertEqual(sorted(found), ["KERNEL32.dll", "msvcrt.dll"])
+        self.assertEqual(sorted(found), ["ADVAPI32.dll", "KERNEL32.dll", "msvcrt.dll"])
         self.assertIn("GetStdHandle", found["KERNEL32.dll"])  # the listing was read
         self.assertIn("_write", found["msvcrt.dll"])
         unlisted = {dll: sorted(names - allowed.get(dll, set()))
