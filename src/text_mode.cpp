@@ -41,13 +41,17 @@ text_copy lines_portable(const char* s, const char* end, char* q) {
 #if RECECHO_X86_VECTORS
 // The same sixteen bytes a step: the translation is most of what the
 // program does to a byte besides reading the record.
+// A bit for each CR or Ctrl-Z among the sixteen bytes of v.
+RECECHO_TARGET("sse2") inline unsigned specials_in(__m128i v) {
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                   _mm_cmpeq_epi8(v, _mm_set1_epi8(ctrl_z)))));
+}
+
 RECECHO_TARGET("sse2") char* special_sse2(char* s, const char* end) {
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i z = _mm_set1_epi8(ctrl_z);
   while (end - s >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const auto found = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, z))));
+    const unsigned found = specials_in(v);
     if (found != 0) return s + rececho_low_bit(found);
     s += 16;
   }
@@ -56,12 +60,9 @@ RECECHO_TARGET("sse2") char* special_sse2(char* s, const char* end) {
 
 RECECHO_TARGET("sse2")
 text_run run_sse2(char* s, char* q, const char* end) {
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i z = _mm_set1_epi8(ctrl_z);
   while (end - s >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const auto found = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, z))));
+    const unsigned found = specials_in(v);
     // Sixteen stored at q reach no byte after them not yet loaded.
     if (found == 0) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v);
