@@ -291,7 +291,7 @@ TEST_P(SpecialSearch, FindsTheFirstCrOrCtrlZ) {
   std::string t = steps_text();
   for (std::size_t from = 0; from < 40; ++from) {
     for (std::size_t to = from; to <= t.size(); to += 1 + to / 50) {
-      char* const p = &t[0] + from;
+      char* const p = t.data() + from;
       const char* const e = t.data() + to;
       ASSERT_EQ(GetParam().run(p, e),
                 special_searches.first[special_searches.size - 1].run(p, e))
@@ -308,7 +308,7 @@ TEST_P(RunMove, MovesTheRunDown) {
     for (std::size_t from = 0; from < 40; ++from) {
       const auto run = [&](run_move* f) {
         std::string t = text;
-        char* const q = &t[0] + from;
+        char* const q = t.data() + from;
         const text_run r = f(q + gap, q, t.data() + t.size());
         const auto moved = static_cast<std::size_t>(r.q - t.data());
         const auto left = static_cast<std::size_t>(r.s - t.data());
@@ -328,7 +328,7 @@ TEST_P(LineCopy, WritesEachLfAsCrLf) {
     for (std::size_t to = from; to <= text.size(); to += 1 + to / 50) {
       std::string a(2 * text.size(), '.'), b = a;
       const auto copy = [&](std::string& out, line_copy* f) {
-        const text_copy r = f(text.data() + from, text.data() + to, &out[0]);
+        const text_copy r = f(text.data() + from, text.data() + to, out.data());
         return std::make_pair(r.s - text.data(), r.q - out.data());
       };
       ASSERT_EQ(copy(a, GetParam().run),
