@@ -95,7 +95,7 @@ TEST(TextReader, EverySplitOfTheReadsGivesTheRuntimesText) {
   for (const std::string raw : line_ends) {
     for (std::size_t i = 0; i <= raw.size(); ++i) {
       for (std::size_t j = i; j <= raw.size(); ++j) {
-        for (const std::size_t n : {2, 3, 5, 64}) {
+        for (const std::size_t n : {2u, 3u, 5u, 64u}) {
           // A read of 0 bytes would be an end: the cuts give none.
           std::vector<std::size_t> sizes;
           if (i > 0) sizes.push_back(i);
