@@ -124,7 +124,19 @@ struct model {
           fail(start, expected + quoted(s[start]) + " with no digits after it");
           return;
         }
-        fail(pos, expected + quoted(s[pos]));
+        std::string found = expected + quoted(s[pos]);
+        // The input's first two bytes, the character and the byte that is
+        // no number, as a byte-order mark starts.
+        if (at == 0 && pos == 1) {
+          const auto a = static_cast<unsigned char>(s[0]);
+          const auto b = static_cast<unsigned char>(s[1]);
+          if (a == 0xef && b == 0xbb) {
+            found += " (the input starts with a UTF-8 byte-order mark)";
+          } else if ((a == 0xff && b == 0xfe) || (a == 0xfe && b == 0xff)) {
+            found += " (the input starts with a UTF-16 byte-order mark)";
+          }
+        }
+        fail(pos, found);
         return;
       }
       if (negative) v = -v;
