@@ -13,6 +13,7 @@
 #include "output_buffer.h"
 #include "plain_stream.h"
 #include "record_scan.h"
+#include "record_scan_steps.h"
 #include "text_form.h"
 
 // A run of records, each read and written as the record's operators and
@@ -44,11 +45,7 @@ inline const char* scan_record_parts(const char* p, const char* e,
   signed char c;
   std::int32_t i;
   const char* const end = scan_record(p, e, c, i);
-  if (end != nullptr) {
-    auto m = static_cast<std::uint32_t>(i);
-    if (i < 0) m = 0u - m;
-    r = {c, i < 0, m};
-  }
+  if (end != nullptr) r = record_scan_steps::parts_of(c, i);
   return end;
 }
 
