@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""README's table of skipped tests held against what CTest reported as
+"""The table of skipped tests in docs/testing.md held against what CTest reported as
 skipped in a build's last run, so that the table cannot go stale: each
 test that was skipped is in a row whose condition holds for the build, and
 each test in such a row was skipped.
 
-Usage: skipped_tests.py BUILD_DIR [--readme README.md]
+Usage: skipped_tests.py BUILD_DIR [--doc docs/testing.md]
 Reads BUILD_DIR/ctest-results.xml (the JUnit file that the test presets
 write) and BUILD_DIR/CMakeCache.txt, from which, and from the host, it
 tells which conditions hold. A row whose condition it cannot read fails it:
@@ -64,7 +64,7 @@ class Build:
         locale.setlocale(locale.LC_ALL, "C")
 
 
-# The "where" column, as README words it, and when it holds.
+# The "where" column, as docs/testing.md words it, and when it holds.
 CONDITIONS = {
     "Linux": lambda b: b.linux,
     "Linux, without `mandoc`": lambda b: b.linux and not b.mandoc,
@@ -85,12 +85,12 @@ CONDITIONS = {
 }
 
 
-def table(readme):
+def table(doc):
     """[(where, [test, ...])] from the table whose head is
     "| where | skipped | why |". In a cell, a name without a group
     (`test_x`) is of the group of the full name before it."""
     rows, inside = [], False
-    with open(readme, encoding="utf-8") as f:
+    with open(doc, encoding="utf-8") as f:
         for line in f:
             cells = [c.strip() for c in line.strip().strip("|").split("|")]
             if cells == ["where", "skipped", "why"]:
@@ -103,7 +103,7 @@ def table(readme):
                     if "." in name:
                         group = name.rsplit(".", 1)[0]
                     elif group is None:
-                        raise ValueError("%s: %r has no group" % (readme, name))
+                        raise ValueError("%s: %r has no group" % (doc, name))
                     else:
                         name = group + "." + name
                     names.append(name)
@@ -111,7 +111,7 @@ def table(readme):
             elif inside:
                 break
     if not rows:
-        raise ValueError("%s: no table of skipped tests" % readme)
+        raise ValueError("%s: no table of skipped tests" % doc)
     return rows
 
 
@@ -129,35 +129,36 @@ def results(build_dir):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
-    ap.add_argument("--readme", default=os.path.join(os.path.dirname(__file__), "..",
-                                                     "README.md"))
+    ap.add_argument("--doc", default=os.path.join(os.path.dirname(__file__), "..", "docs",
+                                                  "testing.md"))
     args = ap.parse_args()
     build = Build(args.build)
     ran, skipped = results(args.build)
     problems, expected = [], set()
-    for where, names in table(args.readme):
+    for where, names in table(args.doc):
         if where not in CONDITIONS:
-            problems.append("README's row %r: no condition known for it" % where)
+            problems.append("the table's row %r: no condition known for it" % where)
             continue
         platform = where.split(",", 1)[0]
         if not CONDITIONS[platform](build):
             continue
         for name in names:
             if name not in ran:
-                problems.append("README's row %r names %s, which is not a test here"
+                problems.append("the table's row %r names %s, which is not a test here"
                                 % (where, name))
         if CONDITIONS[where](build):
             expected.update(names)
     for name in sorted(skipped - expected):
-        problems.append("%s was skipped, and README's table does not say so here" % name)
+        problems.append("%s was skipped, and the table does not say so here" % name)
     for name in sorted((expected & ran) - skipped):
-        problems.append("%s ran, and README's table says it is skipped here" % name)
+        problems.append("%s ran, and the table says it is skipped here" % name)
     for p in problems:
         print(p)
     if problems:
-        print("%s: README's table of skipped tests is stale" % args.build)
+        print("%s: the table of skipped tests in %s is stale" % (args.build, args.doc))
     else:
-        print("%s: skipped as README's table says: %s" % (args.build, " ".join(sorted(skipped))))
+        print("%s: skipped as the table in %s says: %s"
+              % (args.build, os.path.relpath(args.doc), " ".join(sorted(skipped))))
     sys.exit(1 if problems else 0)
 
 

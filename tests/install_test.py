@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """What a plain "cmake --install" puts under its prefix: the program, its
 manual page and its documents, and nothing that belongs to the Debian
-package alone (lintian's overrides) or to the developers (README.md, which
-speaks of the sources and their build; the manual page is the user's).
+package alone (lintian's overrides) or to the sources (README.md and
+docs/, which speak of the build; the manual page is the user's).
 
 Usage: install_test.py BUILD_DIR --cmake PATH
 """

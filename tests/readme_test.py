@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""README as the program and the sources bear it out: in each ```console
-block, every "$ command" line is run with the program first on PATH, and
-what it writes (standard error and output together, as a terminal shows
-them) must be the lines shown after it. Besides, the Quick start holds two
-commands, the CMake release it names is the one CMakeLists.txt and the
-presets ask for, and every file it links to is there.
+"""README and the documents in docs/ beside it as the program and the
+sources bear them out: in each ```console block, every "$ command" line is
+run with the program first on PATH, and what it writes (standard error and
+output together, as a terminal shows them) must be the lines shown after
+it; every file a document links to is there. Besides, README's Quick start
+holds two commands, and the CMake release it names is the one
+CMakeLists.txt and the presets ask for.
 
 Usage: readme_test.py README.md --program PATH
        readme_test.py README.md --quick-start N
@@ -12,6 +13,7 @@ The second prints the Quick start's Nth command (1 or 2), for CI to run.
 """
 
 import argparse
+import glob
 import json
 import os
 import re
@@ -57,6 +59,23 @@ def quick_start(path):
     return blocks[-1] if blocks else []
 
 
+def documents(readme):
+    """README, then the documents in the docs folder beside it."""
+    root = os.path.dirname(os.path.abspath(readme))
+    return [readme] + sorted(os.path.relpath(p)
+                             for p in glob.glob(os.path.join(root, "docs", "*.md")))
+
+
+def links(path):
+    """The files that a document links to and that are not there."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    folder = os.path.dirname(os.path.abspath(path))
+    return ["%s links to %s, which is not there" % (path, target)
+            for target in re.findall(r"\]\(([^)#:]+)(?:#[^)]*)?\)", text)
+            if not os.path.exists(os.path.join(folder, target))]
+
+
 def sources(path):
     """What README says of the sources, against the sources themselves."""
     failures, root = [], os.path.dirname(os.path.abspath(path))
@@ -74,9 +93,6 @@ def sources(path):
     if named != [lists] or lists != presets:
         failures.append("README names CMake %s; CMakeLists.txt asks for %s, the presets for %s"
                         % (", ".join(named) or "no release", lists, presets))
-    for target in re.findall(r"\]\(([^)#:]+)(?:#[^)]*)?\)", text):
-        if not os.path.exists(os.path.join(root, target)):
-            failures.append("README links to %s, which is not there" % target)
     return failures
 
 
@@ -96,17 +112,22 @@ def main():
         ap.error("--program or --quick-start is needed")
     folder = os.path.dirname(os.path.abspath(args.program))
     env = dict(os.environ, PATH=folder + os.pathsep + os.environ.get("PATH", ""))
-    shown = examples(args.readme)
-    failures = ([] if shown else ["no examples found"]) + sources(args.readme)
-    for cmd, want in shown:
-        p = subprocess.run(["sh", "-c", cmd + " 2>&1"], env=env, stdout=subprocess.PIPE,
-                           timeout=60)
-        got = p.stdout.decode("utf-8", errors="replace").splitlines()
-        if got != want:
-            failures.append("%s shows %r, the program %r" % (cmd, want, got))
+    failures, count = sources(args.readme), 0
+    for path in documents(args.readme):
+        shown = examples(path)
+        if path == args.readme and not shown:
+            failures.append("%s: no examples found" % path)
+        failures += links(path)
+        for cmd, want in shown:
+            p = subprocess.run(["sh", "-c", cmd + " 2>&1"], env=env, stdout=subprocess.PIPE,
+                               timeout=60)
+            got = p.stdout.decode("utf-8", errors="replace").splitlines()
+            if got != want:
+                failures.append("%s: %s shows %r, the program %r" % (path, cmd, want, got))
+        count += len(shown)
     for f in failures:
         print(f)
-    print("%d examples" % len(shown))
+    print("%d examples in %d documents" % (count, len(documents(args.readme))))
     sys.exit(1 if failures else 0)
 
 
