@@ -129,8 +129,8 @@ def results(build_dir):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
-    ap.add_argument("--doc", default=os.path.join(os.path.dirname(__file__), "..", "docs",
-                                                  "testing.md"))
+    ap.add_argument("--doc", default=os.path.relpath(os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "docs", "testing.md")))
     args = ap.parse_args()
     build = Build(args.build)
     ran, skipped = results(args.build)
@@ -158,7 +158,7 @@ def main():
         print("%s: the table of skipped tests in %s is stale" % (args.build, args.doc))
     else:
         print("%s: skipped as the table in %s says: %s"
-              % (args.build, os.path.relpath(args.doc), " ".join(sorted(skipped))))
+              % (args.build, args.doc, " ".join(sorted(skipped))))
     sys.exit(1 if problems else 0)
 
 
