@@ -54,8 +54,8 @@ struct bytes_in {
     return std::size_t{a - 128} * 64 + next() % 64;
   }
   // A buffer's size: 64 bytes to a few KiB (64 for zeros), tiny, small,
-  // or one of the edges of the scan's 32-byte window and the program's
-  // own size.
+  // or one of the edges of a 16- or 32-byte vector and the program's own
+  // size.
   std::size_t buffer_size() {
     static const std::size_t edges[] = {
         1, 2, 8, 31, 32, 33, 64, 4096, 65536, std::size_t{1} << 17};

@@ -1,8 +1,9 @@
 #ifndef RECECHO_ATTRIBUTES_H
 #define RECECHO_ATTRIBUTES_H
 
-// What the code asks of particular compilers, in one place. Elsewhere the
-// macros are empty, and the code stays correct without them.
+// What the code asks of particular compilers, each behind one guarded
+// macro. Elsewhere the macros are empty, and the code stays correct
+// without them.
 
 #if defined(__GNUC__)
 // Inline every call in the function's body, recursively: for the hot loop.

@@ -47,7 +47,8 @@ class input_buffer final : public std::streambuf {
   input_history& history() { return history_; }
   // Bytes handed out so far.
   std::int64_t position() const { return history_.offset(gptr()); }
-  // errno value of a failed read, 0 if none failed.
+  // The system's code for a failed read (errno, or Windows' own code), -1
+  // for a failure that named none, 0 if none failed.
   int error() const { return error_; }
 
  protected:

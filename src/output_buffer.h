@@ -35,7 +35,8 @@ class output_buffer final : public std::streambuf {
     pbump(n);
   }
 
-  // errno value of the failed write, 0 if none failed.
+  // The system's code for the failed write (errno, or Windows' own code),
+  // -1 for a failure that named none, 0 if none failed.
   int error() const { return error_; }
 
  protected:

@@ -11,8 +11,9 @@
 // Whether a stream is set up so that its text can be read or written
 // byte for byte, as the standard extraction and insertion of a character
 // and a decimal integer would in the classic locale. Each check reads the
-// stream's present state: nothing is cached, so imbue, copyfmt, init or a
-// swap can never leave an answer behind.
+// stream's present state, and no answer is kept: so imbue, copyfmt, init
+// or a swap can never leave one behind. Only the classic locale's own
+// facets are kept, to compare with.
 
 // The classic locale's own facets, for comparing by address. Filled the
 // first time they are asked for: until then, and before any dynamic

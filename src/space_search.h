@@ -9,9 +9,9 @@ const char* skip_white_space(const char* p, const char* e);
 // The last graph in [p, e), or null.
 const char* last_graph(const char* p, const char* e);
 
-// Their implementations: with SSE2 (x86 only), sixty-four bytes a step
-// while all are white space and sixteen at the end of the run; eight bytes
-// a step in portable code.
+// Their implementations: with AVX2, SSSE3 or SSE2 (x86 only), four vectors
+// a step while all are white space, then one at a time; eight
+// bytes a step in portable code.
 using graph_search = const char*(const char* p, const char* e);
 extern const implementation_table<graph_search> white_space_skips;
 extern const implementation_table<graph_search> last_graph_searches;
