@@ -131,9 +131,9 @@ struct model {
           const auto a = static_cast<unsigned char>(s[0]);
           const auto b = static_cast<unsigned char>(s[1]);
           if (a == 0xef && b == 0xbb) {
-            found += " (the input starts with a UTF-8 byte-order mark)";
+            found += " (the input starts like a UTF-8 byte-order mark)";
           } else if ((a == 0xff && b == 0xfe) || (a == 0xfe && b == 0xff)) {
-            found += " (the input starts with a UTF-16 byte-order mark)";
+            found += " (the input starts like a UTF-16 byte-order mark)";
           }
         }
         fail(pos, found);

@@ -1,7 +1,8 @@
 # Writes CHANGELOG.md as a Debian changelog, the form a native package's
 # changelog.gz must have: each "## VERSION (YYYY-MM-DD)" section is an
 # entry, its "- " items the entry's "* " items, other lines kept as text.
-# The trailer names the maintainer, who has no address yet.
+# The trailer names the maintainer, who has no address yet. The newest
+# entry must be for the version built.
 
 # The day of the week of a date, as Debian changelogs write it.
 function(rececho_weekday year month day out)
@@ -17,7 +18,7 @@ function(rececho_weekday year month day out)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
-function(rececho_debian_changelog from to package maintainer)
+function(rececho_debian_changelog from to package maintainer version_built)
   # One list item per line, empty lines kept; semicolons held apart.
   file(READ ${from} content)
   string(REPLACE ";" "@semicolon@" content "${content}")
@@ -28,6 +29,10 @@ function(rececho_debian_changelog from to package maintainer)
   foreach(line IN LISTS lines)
     string(REPLACE "@semicolon@" ";" line "${line}")
     if(line MATCHES "^## ([^ ]+) \\(([0-9]+)-([0-9]+)-([0-9]+)\\)$")
+      if(NOT version AND NOT CMAKE_MATCH_1 STREQUAL version_built)
+        message(FATAL_ERROR "${from}'s newest entry is for ${CMAKE_MATCH_1}, "
+          "not for the version built, ${version_built}")
+      endif()
       set(version ${CMAKE_MATCH_1})
       set(y ${CMAKE_MATCH_2})
       set(m ${CMAKE_MATCH_3})

@@ -24,18 +24,18 @@ TEST(ByteOrderMark, SaidAfterTheDiagnosticAtTheInputsStart) {
       {"\xef\xbb\xbf"
        "b 5\n",
        "line 1, column 2: expected a number after '\\xef', found '\\xbb' "
-       "(the input starts with a UTF-8 byte-order mark)"},
+       "(the input starts like a UTF-8 byte-order mark)"},
       {std::string("\xff\xfe"
                    "b\0 \0"
                    "5\0",
                    8),
        "line 1, column 2: expected a number after '\\xff', found '\\xfe' "
-       "(the input starts with a UTF-16 byte-order mark)"},
+       "(the input starts like a UTF-16 byte-order mark)"},
       {std::string("\xfe\xff\0b\0 \0"
                    "5",
                    8),
        "line 1, column 2: expected a number after '\\xfe', found '\\xff' "
-       "(the input starts with a UTF-16 byte-order mark)"},
+       "(the input starts like a UTF-16 byte-order mark)"},
   };
   for (const mark_case& k : cases) {
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{4096}}) {

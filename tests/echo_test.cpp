@@ -125,6 +125,31 @@ const echo_case echo_cases[] = {
      "after it"},
     {"a 1\rb 2\rc\r", "a  1\nb  2\nc  2\n", stop::malformed,
      "line 1, column 9: input ended after 'c', before its number"},
+    // Whether the input ended before the number goes by the bytes' places:
+    // here the last one is a digit of the character's own value.
+    {"5 55555555555", "5  2147483647\n", stop::malformed,
+     "line 1, column 3: number after '5' is out of range"},
+    // A byte-order mark's first two bytes, told from what they are: the
+    // whole mark (cut between reads by the 1-byte refills), the same two
+    // bytes with something else after them, the two apart, and the first
+    // of a UTF-16 mark alone, where no second byte follows.
+    {"\xef\xbb\xbf"
+     "b 5\n",
+     "\xef  0\n", stop::malformed,
+     "line 1, column 2: expected a number after '\\xef', found '\\xbb' (the "
+     "input starts like a UTF-8 byte-order mark)"},
+    {"\xef\xbbX 5", "\xef  0\n", stop::malformed,
+     "line 1, column 2: expected a number after '\\xef', found '\\xbb' (the "
+     "input starts like a UTF-8 byte-order mark)"},
+    {"\xff\xfe"
+     "b",
+     "\xff  0\n", stop::malformed,
+     "line 1, column 2: expected a number after '\\xff', found '\\xfe' (the "
+     "input starts like a UTF-16 byte-order mark)"},
+    {"\xef \xbb", "\xef  0\n", stop::malformed,
+     "line 1, column 3: expected a number after '\\xef', found '\\xbb'"},
+    {"\xfe", "\xfe  0\n", stop::malformed,
+     "line 1, column 1: input ended after '\\xfe', before its number"},
 };
 
 std::string echo_name(const testing::TestParamInfo<echo_case>& info) {

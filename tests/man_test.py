@@ -75,16 +75,18 @@ def examples(lines):
     """Each "$ command" line in EXAMPLES and the lines shown after it."""
     start = lines.index("EXAMPLES") + 1
     end = next(i for i in range(start, len(lines)) if lines[i] and not lines[i][0].isspace())
-    found, current = [], None
+    found, current, indent = [], None, 0
     for line in lines[start:end]:
         text = line.strip()
         if text.startswith("$ "):
             current = (text[2:], [])
             found.append(current)
+            indent = len(line) - len(line.lstrip())
         elif not text:
             current = None
         elif current is not None:
-            current[1].append(text)
+            # The page's indent off, the line's own spaces kept.
+            current[1].append(line[indent:].rstrip())
     return found
 
 
