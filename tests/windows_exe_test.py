@@ -192,7 +192,7 @@ class Exe(unittest.TestCase):
         text = "\n".join(body)
         self.assertRegex(text, r"(?m)\smov\s+%e\w\w," + guard + "$")
         self.assertNotRegex(text, r"\ssub\s+" + guard + ",")
-        self.assertNotIn("call   " + reporters.pop(), text)
+        self.assertNotRegex(text, r"\scall\s+%s\b" % reporters.pop())
 
     def test_no_compiler_identification(self):
         self.assertNotIn(b"GCC: (", self.image)
