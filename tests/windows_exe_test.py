@@ -3,8 +3,8 @@
 and later whose imports are all in the allow-list (each one known to be in
 XP SP3) and each imported once, with the project's version in its headers,
 in a version resource that names it and in its manifest, and no build time
-in it. It checks a stack canary and has the checked string and memory
-calls. Its image flags and manifest are what the system and its scanners
+in it. It checks a stack canary, whose guard the first code to run seeds.
+Its image flags and manifest are what the system and its scanners
 look for, and it carries no compiler identification. And the README.txt
 that goes with it names its version and fits an 80-column console.
 
@@ -133,11 +133,36 @@ class Exe(unittest.TestCase):
                   if re.search(r"(,|\bpop\w*\s+)%fs:0x0\s*$", line)]
         self.assertEqual(writes, [])
 
-    def test_stack_protector_and_checked_calls(self):
+    def section_of(self, va):
+        """The file offset of a virtual address, by the section headers."""
+        pe = struct.unpack_from("<I", self.image, 0x3C)[0]
+        count, optional_size = struct.unpack_from("<H12xH", self.image, pe + 6)
+        (base,) = struct.unpack_from("<I", self.image, pe + 24 + 28)
+        rva = va - base
+        for at in range(pe + 24 + optional_size, pe + 24 + optional_size + 40 * count, 40):
+            size, start, raw_size, raw = struct.unpack_from("<4I", self.image, at + 8)
+            if start <= rva < start + max(size, raw_size):
+                return raw + rva - start
+        raise ValueError("0x%x is in no section" % va)
+
+    def tls_callbacks(self):
+        """The addresses in the thread-local storage directory's list of
+        callbacks, which the loader calls, in order, before the entry point."""
+        pe = struct.unpack_from("<I", self.image, 0x3C)[0]
+        (base,) = struct.unpack_from("<I", self.image, pe + 24 + 28)
+        rva, size = struct.unpack_from("<II", self.image, pe + 24 + 96 + 8 * 9)
+        self.assertNotEqual(size, 0, "no thread-local storage directory")
+        (table,) = struct.unpack_from("<I", self.image, self.section_of(base + rva) + 12)
+        callbacks, at = [], self.section_of(table)
+        while struct.unpack_from("<I", self.image, at)[0]:
+            callbacks.append(struct.unpack_from("<I", self.image, at)[0])
+            at += 4
+        return callbacks
+
+    def test_stack_protector(self):
         # A function with a canary subtracts the guard from it on the way
         # out and, on a difference, calls the one function that reports it:
-        # many such checks, all against one guard and to one reporter. And
-        # libssp's reports of both checks are in the image.
+        # many such checks, all against one guard and to one reporter.
         code = subprocess.run([ARGS.objdump, "-d", "--no-show-raw-insn", ARGS.exe], check=True,
                               capture_output=True, text=True).stdout
         checks = re.findall(r"\n\s+[0-9a-f]+:\s+sub\s+(0x[0-9a-f]+),%e\w\w\n"
@@ -151,8 +176,23 @@ class Exe(unittest.TestCase):
                 call = re.search(r"\n\s+%s:\s+call\s+(0x[0-9a-f]+)" % target, code)
                 reporters.add(call.group(1) if call else "no call at " + target)
         self.assertEqual(len(reporters), 1, reporters)
-        self.assertIn(b"*** stack smashing detected ***", self.image)
-        self.assertIn(b"*** buffer overflow detected ***", self.image)
+        # The guard is seeded by the first code of the image to run, the
+        # first thread-local storage callback, before any function checks
+        # it, and that callback has no canary of its own (the seed would
+        # fail its check): it stores to the guard, and neither checks it
+        # nor calls the reporter. Its code runs up to the next address that
+        # any call goes to.
+        seed = self.tls_callbacks()[0]
+        starts = sorted({int(t, 16) for t in re.findall(r"\scall\s+0x([0-9a-f]+)", code)}
+                        | set(self.tls_callbacks()))
+        end = next(a for a in starts if a > seed)
+        body = [line for line in code.splitlines()
+                if (m := re.match(r"\s+([0-9a-f]+):", line)) and seed <= int(m.group(1), 16) < end]
+        self.assertTrue(body, "no code at the first callback, 0x%x" % seed)
+        text = "\n".join(body)
+        self.assertRegex(text, r"(?m)\smov\s+%e\w\w," + guard + "$")
+        self.assertNotRegex(text, r"\ssub\s+" + guard + ",")
+        self.assertNotRegex(text, r"\scall\s+%s\b" % reporters.pop())
 
     def test_no_compiler_identification(self):
         self.assertNotIn(b"GCC: (", self.image)
@@ -189,7 +229,7 @@ class Exe(unittest.TestCase):
     def test_imports_only_what_the_allow_list_names(self):
         allowed = allowed_imports(ARGS.imports)
         found = imports(self.listing)
-        self.assertEqual(sorted(found), ["ADVAPI32.dll", "KERNEL32.dll", "msvcrt.dll"])
+        self.assertEqual(sorted(found), ["KERNEL32.dll", "msvcrt.dll"])
         self.assertIn("GetStdHandle", found["KERNEL32.dll"])  # the listing was read
         self.assertIn("_write", found["msvcrt.dll"])
         unlisted = {dll: sorted(names - allowed.get(dll, set()))
