@@ -50,6 +50,7 @@ class Build:
             flags = set()
         self.ssse3 = "ssse3" in flags
         self.avx2 = {"avx2", "bmi1", "bmi2"} <= flags
+        self.in_use_readable = {"avx", "xgetbv1"} <= flags
         self.exhaustive = cache.get("RECECHO_EXHAUSTIVE_TEXT", "OFF") == "ON"
         self.mandoc = not cache.get("RECECHO_MANDOC", "").endswith("NOTFOUND")
         self.man = shutil.which("man") is not None
@@ -77,6 +78,8 @@ CONDITIONS = {
         lambda b: not b.asserting,
     "A processor without SSSE3": lambda b: not b.ssse3,
     "A processor without AVX2 or the BMI sets": lambda b: not b.avx2,
+    "A processor without AVX or without XGETBV with ECX = 1 (`xgetbv1` in `/proc/cpuinfo`)":
+        lambda b: not b.in_use_readable,
     "A build other than an optimized native one without sanitizers":
         lambda b: not b.exhaustive,
     "Windows build under wine": lambda b: b.windows,

@@ -11,7 +11,10 @@
  *   white-space         N records like mixed ones, each followed by 1000
  *                       bytes of white space: spaces, a tab every ten
  *                       bytes and a line end every hundred
- *   space-run           a record, N spaces, a record */
+ *   space-run           a record, N spaces, a record
+ *   lengths             N records "c n", one a line, each number of 1 to
+ *                       10 digits at random, of either sign: a length
+ *                       that no branch predictor can learn */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -35,6 +38,22 @@ int main(int argc, char** argv) {
     fputs("a 1", stdout);
     for (long k = 0; k < n; ++k) putchar(' ');
     fputs("\nb -2\n", stdout);
+  } else if (strcmp(mode, "lengths") == 0) {
+    for (long k = 0; k < n; ++k) {
+      const char c = (char)(33 + next() % 94);
+      const uint32_t digits = 1 + next() % 10;
+      uint32_t low = 1, m;
+      for (uint32_t d = 1; d < digits; ++d) low *= 10;
+      if (digits == 1) {
+        m = next() % 10;
+      } else if (digits == 10) {
+        m = low + next() % (2147483647u - low + 1);
+      } else {
+        m = low + next() % (9 * low);
+      }
+      const int minus = next() % 2 && m != 0; /* no "-0" */
+      printf("%c %s%u\n", c, minus ? "-" : "", (unsigned)m);
+    }
   } else {
     const int mixed = strcmp(mode, "mixed") == 0;
     const int ten = strcmp(mode, "ten-digit") == 0;

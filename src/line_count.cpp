@@ -6,6 +6,7 @@
 
 #include "attributes.h"
 #include "bits.h"
+#include "vector_state.h"
 
 #if RECECHO_X86_VECTORS
 #include <immintrin.h>
@@ -128,6 +129,7 @@ std::int64_t count_lines_avx2(const char* p, const char* e) {
                                         _mm256_extracti128_si256(sums, 1));
     n += _mm_cvtsi128_si32(pairs) + _mm_extract_epi16(pairs, 4);
   }
+  leave_avx();
   return n + count_lines_sse2(p, e);
 }
 
@@ -137,9 +139,13 @@ const char* last_line_end_avx2(const char* p, const char* e) {
   while (e - p >= 32) {
     const auto found = static_cast<std::uint32_t>(
         _mm256_movemask_epi8(newlines_at(e - 32, newline)));
-    if (found != 0) return e - 32 + rececho_top_bit(found);
+    if (found != 0) {
+      leave_avx();
+      return e - 32 + rececho_top_bit(found);
+    }
     e -= 32;
   }
+  leave_avx();
   return last_line_end_sse2(p, e);
 }
 

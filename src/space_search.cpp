@@ -5,6 +5,7 @@
 
 #include "attributes.h"
 #include "bits.h"
+#include "vector_state.h"
 #include "white_space.h"
 #include "word.h"
 
@@ -41,8 +42,9 @@ const char* last_graph_portable(const char* p, const char* e) {
 #if RECECHO_X86_VECTORS
 
 // The searches written once for a vector V of V::size bytes: V::graphs
-// gives a bit for each graph among the bytes at p, and V::all_white
-// whether all the four vectors' bytes at p are white space. (Eight
+// gives a bit for each graph among the bytes at p, V::all_white whether
+// all the four vectors' bytes at p are white space, and V::leave() is
+// called on each exit (see vector_state.h). (Eight
 // vectors of 16 a step cost more on 32-bit x86, short of registers.)
 template <class V>
 constexpr int step = 4 * V::size;
@@ -53,9 +55,11 @@ RECECHO_ALWAYS_INLINE inline const char* skip_by(const char* p, const char* e) {
   while (e - p >= step<V> && V::all_white(p)) p += step<V>;
   for (; e - p >= V::size; p += V::size) {
     if (const std::uint32_t graphs = V::graphs(p)) {
+      V::leave();
       return p + rececho_low_bit(graphs);
     }
   }
+  V::leave();
   return skip_white_space_portable(p, e);
 }
 
@@ -66,9 +70,11 @@ RECECHO_ALWAYS_INLINE inline const char* last_graph_by(const char* p,
   while (e - p >= step<V> && V::all_white(e - step<V>)) e -= step<V>;
   for (; e - p >= V::size; e -= V::size) {
     if (const std::uint32_t graphs = V::graphs(e - V::size)) {
+      V::leave();
       return e - V::size + rececho_top_bit(graphs);
     }
   }
+  V::leave();
   return last_graph_portable(p, e);
 }
 
@@ -80,6 +86,7 @@ const __m128i* at16(const T* p) {
 // Sixteen bytes with SSE2: white space by compares.
 struct sse2 {
   static constexpr int size = 16;
+  static void leave() {}
   RECECHO_TARGET("sse2") static __m128i spaces(const char* p) {
     return white_space_sse2(_mm_loadu_si128(at16(p)));
   }
@@ -98,6 +105,7 @@ struct sse2 {
 // Sixteen bytes with SSSE3: white space by the nibble table.
 struct ssse3 {
   static constexpr int size = 16;
+  static void leave() {}
   RECECHO_TARGET("ssse3") static __m128i spaces(const char* p) {
     return white_space_ssse3(_mm_loadu_si128(at16(p)));
   }
@@ -116,6 +124,7 @@ struct ssse3 {
 // Thirty-two bytes with AVX2, by the nibble table.
 struct avx2 {
   static constexpr int size = 32;
+  RECECHO_TARGET("avx2") static void leave() { leave_avx(); }
   RECECHO_TARGET("avx2") static __m256i spaces(const char* p) {
     return white_space_avx2(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
