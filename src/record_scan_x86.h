@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 #include "attributes.h"
@@ -374,8 +375,8 @@ RECECHO_ALWAYS_INLINE inline const char* scan_past_window(const char* p,
 RECECHO_TARGET("sse2")
 inline bool beyond_limit(__m128i digits, bool negative, unsigned len) {
   assert(len >= 1 && len <= 10);
-  const __m128i limit =
-      _mm_load_si128(at16(constants().limits + 32 * len + (negative ? 16 : 0)));
+  const __m128i limit = _mm_load_si128(
+      at16(constants().limits + std::size_t{32} * len + (negative ? 16 : 0)));
   const auto above = static_cast<std::uint32_t>(
       _mm_movemask_epi8(_mm_cmpgt_epi8(digits, limit)));
   const auto below = static_cast<std::uint32_t>(

@@ -92,12 +92,16 @@ std::string edge_records() {
       "2147483647", "-2147483647", "-2147483648", "1999999999",
       "1000000000", "-1000000000", "2147483639",  "-2147483639"};
   const char* const gaps[] = {" ", "", "\t", "  \n ", "\r\n"};
+  // None empty after a number: the next record's character may be a digit.
+  const char* const ends[] = {" ", "\t", "  \n ", "\r\n"};
   for (int k = 0; k < 160; ++k) {
     s += static_cast<char>('!' + k % 90);
     s += gaps[k % 5];
     s += numbers[k % 16];
-    s += gaps[(k / 5) % 5 == 1 ? 0 : (k / 5) % 5];
-    if (k % 23 == 0) s += std::string(k % 17, ' ');  // the window moved on
+    s += ends[(k / 5) % 4];
+    if (k % 23 == 0) {
+      s += std::string(static_cast<std::size_t>(k % 17), ' ');  // moved on
+    }
   }
   return s;
 }
