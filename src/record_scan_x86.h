@@ -469,7 +469,11 @@ struct ssse3_lines {
     std::int32_t i;
     end = ssse3::second_window(p, e, at, c, i);
     if (end != nullptr) {
-      q = line_writer::line(q, limit, c, i < 0, text_form_detail::magnitude(i));
+      // The sign taken apart by arithmetic: a branch on it, which may come
+      // at random, would be missed half the time.
+      const auto u = static_cast<std::uint32_t>(i);
+      const std::uint32_t flip = 0u - (u >> 31);
+      q = line_writer::line(q, limit, c, flip != 0, (u ^ flip) - flip);
     }
     return end;
   }
