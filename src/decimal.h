@@ -63,6 +63,10 @@ static_assert(number_exact(), "number misreads a digit");
 // 8-bit lanes, each lane divided by multiplying, no product leaving its lane
 // nor a quotient reaching into the next.
 constexpr reciprocal four_by_100 = reciprocal_of(100, 10000);
+// m / 10000 for m < 10^8, by a multiply that fits 64 bits.
+constexpr reciprocal by_10000 = reciprocal_of(10000, 100000000);
+static_assert(by_10000.multiplier <= ~u64{0} / 99999999,
+              "m / 10000 overflows 64 bits");
 constexpr reciprocal pair_by_10 = reciprocal_of(10, 100);
 // A lane's product stays in the lane, and the next lane's low bits, shifted
 // down with it, stay above the bits the quotient is masked to (7 and 4).
@@ -73,7 +77,8 @@ static_assert(99 * pair_by_10.multiplier < u64{1} << 16 &&
                   pair_by_10.shift <= 16 - 4,
               "a pair's quotient mixes with the next lane");
 constexpr u64 text(std::uint32_t m) {
-  const std::uint32_t a = m / 10000;
+  const auto a =
+      static_cast<std::uint32_t>(m * by_10000.multiplier >> by_10000.shift);
   u64 w = a | u64{m - a * 10000} << 32;  // two fours
   u64 q = (w * four_by_100.multiplier) >> four_by_100.shift &
           0x0000007f0000007f;   // each four / 100

@@ -7,6 +7,7 @@
 #include "attributes.h"
 #include "diagnosis.h"
 #include "echo_run.h"
+#include "line_writer.h"
 #include "output_buffer.h"
 #include "own_buffer.h"
 #include "plain_stream.h"
@@ -18,8 +19,8 @@ std::int32_t II;
 namespace {
 
 // The loop, written once and built into each implementation below, with
-// the record scan that its runs of records take.
-template <parts_scan Scan>
+// the record scan and line writer that its runs of records take.
+template <class Lines>
 RECECHO_ALWAYS_INLINE inline outcome echo_records(std::istream& in,
                                                   input_buffer& buf,
                                                   std::ostream& out, cls& ss) {
@@ -41,7 +42,7 @@ RECECHO_ALWAYS_INLINE inline outcome echo_records(std::istream& in,
 #endif
   while (II == 0) {
     // The records both operators would take on their fast paths, at once.
-    if (echo_run<Scan>(in, buf, out_state, own, ss)) break;
+    if (echo_run<Lines>(in, buf, out_state, own, ss)) break;
     buf.mark();
     in >> ss;
     out << ss;
@@ -50,12 +51,7 @@ RECECHO_ALWAYS_INLINE inline outcome echo_records(std::istream& in,
            (out_state.flags() & std::ios_base::unitbuf) == out_unitbuf);
     // A good stream has width 0 here: the record's insertion has just set
     // it so, or needed it so for its fast path.
-    if (own != nullptr && out_state.rdstate() == std::ios_base::goodbit &&
-        own->room() != 0) {
-      fill_as_character_insertion(out_state);
-      *own->next() = '\n';
-      own->produce(1);  // a byte taken into the buffer: the state stays good
-    } else {
+    if (own == nullptr || !line_writer::put_line_end(*own, out_state)) {
       out << '\n';
       if (!out_state) return {stop::output_error, {}};
     }
@@ -69,14 +65,14 @@ RECECHO_ALWAYS_INLINE inline outcome echo_records(std::istream& in,
 // the record scan built for the same instruction set.
 RECECHO_FLATTEN outcome echo_portable(std::istream& in, input_buffer& buf,
                                       std::ostream& out, cls& ss) {
-  return echo_records<scan_record_parts>(in, buf, out, ss);
+  return echo_records<portable_lines>(in, buf, out, ss);
 }
 
 #if RECECHO_X86_VECTORS
 RECECHO_TARGET("ssse3")
 RECECHO_FLATTEN outcome echo_ssse3(std::istream& in, input_buffer& buf,
                                    std::ostream& out, cls& ss) {
-  return echo_records<record_scan_x86::scan_parts_ssse3>(in, buf, out, ss);
+  return echo_records<record_scan_x86::ssse3_lines>(in, buf, out, ss);
 }
 #endif
 
@@ -86,7 +82,7 @@ RECECHO_FLATTEN outcome echo_ssse3(std::istream& in, input_buffer& buf,
 // program passes.
 RECECHO_KEPT_APART RECECHO_FLATTEN outcome echo_portable_entry(
     std::istream& in, input_buffer& buf, std::ostream& out, cls& ss) {
-  return echo_records<scan_record_parts>(in, buf, out, ss);
+  return echo_records<portable_lines>(in, buf, out, ss);
 }
 
 #if RECECHO_X86_VECTORS
@@ -95,7 +91,7 @@ RECECHO_KEPT_APART RECECHO_FLATTEN outcome echo_ssse3_entry(std::istream& in,
                                                             input_buffer& buf,
                                                             std::ostream& out,
                                                             cls& ss) {
-  return echo_records<record_scan_x86::scan_parts_ssse3>(in, buf, out, ss);
+  return echo_records<record_scan_x86::ssse3_lines>(in, buf, out, ss);
 }
 #endif
 

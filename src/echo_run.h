@@ -10,14 +10,15 @@
 #include "attributes.h"
 #include "echo.h"
 #include "input_buffer.h"
+#include "line_writer.h"
 #include "output_buffer.h"
 #include "plain_stream.h"
 #include "record_scan.h"
-#include "record_scan_steps.h"
 #include "text_form.h"
 
-// A run of records, each read and written as the record's operators and
-// the line end would on their fast paths, with the streams' set-up looked
+// A run of records, each read as the record's reader would on its fast
+// path and written through the line writer that the record's insertion
+// and the loop's line end write through, with the streams' set-up looked
 // at once for the run instead of once for each record. Between two records
 // of a run the program calls nothing of its caller's: no refill, no flush,
 // no locale, so nothing can change what was looked at.
@@ -33,25 +34,31 @@ struct echo_run_hooks {
 };
 inline echo_run_hooks echo_run_test{};
 
-// Room a record's line needs at most: the text and the line end.
-constexpr int line_reach = text_reach + 1;
+// A run's scan and line writer: Lines::take(p, e, q, limit) takes the
+// record at p, and where it is good writes its line at q, which must have
+// Lines::room bytes before limit, and moves q past it; it gives where the
+// record ends, or null with q where it was. Lines::room covers the widest
+// store the line takes, which may reach past the line's end.
 
-// A record scan that gives the record's parts, as its text takes them.
-using parts_scan = const char*(const char* p, const char* e, record_parts& r);
-
-// The scan chosen for the run, as parts: for the loop in portable code.
-inline const char* scan_record_parts(const char* p, const char* e,
-                                     record_parts& r) {
-  signed char c;
-  std::int32_t i;
-  const char* const end = scan_record(p, e, c, i);
-  if (end != nullptr) r = record_scan_steps::parts_of(c, i);
-  return end;
-}
+// In portable code: the scan chosen for the run, then the line from the
+// record's number.
+struct portable_lines {
+  static constexpr int room = line_writer::line_room;
+  static const char* take(const char* p, const char* e, char*& q,
+                          const char* limit) {
+    signed char c;
+    std::int32_t i;
+    const char* const end = scan_record(p, e, c, i);
+    if (end != nullptr) {
+      q = line_writer::line(q, limit, c, i < 0, text_form_detail::magnitude(i));
+    }
+    return end;
+  }
+};
 
 namespace echo_run_detail {
 
-template <bool Hooked, parts_scan Scan>
+template <bool Hooked, class Lines>
 RECECHO_ALWAYS_INLINE inline bool take(std::istream& in, input_buffer& buf,
                                        std::ios& out, output_buffer& own,
                                        cls& ss) {
@@ -60,9 +67,9 @@ RECECHO_ALWAYS_INLINE inline bool take(std::istream& in, input_buffer& buf,
   char* const first = own.next();
   char* q = first;
   char* const limit = first + own.room();
-  if (limit - q < line_reach) return II != 0;
+  if (limit - q < Lines::room) return II != 0;
   // The last place a line may start, for one comparison a record.
-  char* const last = limit - line_reach;
+  char* const last = limit - Lines::room;
   const auto next_record = [&] {
     if constexpr (Hooked) {
       if (!echo_run_test.before_record()) return false;
@@ -70,35 +77,37 @@ RECECHO_ALWAYS_INLINE inline bool take(std::istream& in, input_buffer& buf,
     return II == 0 && q <= last;
   };
   if (!next_record()) return II != 0;
-  record_parts r;
-  const char* end = Scan(p, e, r);
+  const auto take_line = [&] {
+    assert(q <= last);
+    [[maybe_unused]] const char* const line = q;
+    const char* const after = Lines::take(p, e, q, limit);
+    assert(after == nullptr ? q == line : q - line <= line_writer::line_room);
+    return after;
+  };
+  const char* end = take_line();
   if (end == nullptr) return false;
   // As the integer's insertion asks for it: the first call fixes it, from
   // the locale of the run's start, as of the record's.
   out.fill();
   const char* record = p;  // where the last record taken starts
-  const auto write_line = [&] {
+  const auto took = [&] {
     assert(p < end && end <= e);
     record = p;
     p = end;
-    char* const text = text_end(r.c, r.negative, r.magnitude, q);
-    assert(text - q <= text_reach && text < limit);
-    *text = '\n';
-    q = text + 1;
   };
   // The same loop in two shapes, as each machine's build runs it in fewer
   // instructions and less time: gcc lays them out differently.
   if constexpr (sizeof(void*) >= 8) {
     for (;;) {
-      write_line();
+      took();
       if (!next_record()) break;
-      end = Scan(p, e, r);
+      end = take_line();
       if (end == nullptr) break;
     }
   } else {
     do {
-      write_line();
-    } while (next_record() && (end = Scan(p, e, r)) != nullptr);
+      took();
+    } while (next_record() && (end = take_line()) != nullptr);
   }
   own.produce(static_cast<int>(q - first));
   // The last record read again by the record's reader, which sets ss as
@@ -110,10 +119,10 @@ RECECHO_ALWAYS_INLINE inline bool take(std::istream& in, input_buffer& buf,
   return II != 0;
 }
 
-template <parts_scan Scan>
+template <class Lines>
 RECECHO_COLD bool take_hooked(std::istream& in, input_buffer& buf,
                               std::ios& out, output_buffer& own, cls& ss) {
-  return take<true, Scan>(in, buf, out, own, ss);
+  return take<true, Lines>(in, buf, out, own, ss);
 }
 
 }  // namespace echo_run_detail
@@ -124,12 +133,11 @@ RECECHO_COLD bool take_hooked(std::istream& in, input_buffer& buf,
 // same bytes, states, ss and buffer positions; takes none unless in reads
 // from buf and both streams are set up for the operators' fast paths. own
 // is out's buffer where the loop writes line ends in place, else null.
-// Gives whether II stopped it. Scan is the record scan, given by the loop
-// built for its instruction set, so that it is not looked up for each
-// record, and giving the number's sign and magnitude, which the text
-// takes, with no signed number between. buf is not marked: the loop marks it
-// before any record it reads after the run, and only a failed read looks.
-template <parts_scan Scan>
+// Gives whether II stopped it. Lines is the scan and line writer, given by
+// the loop built for its instruction set, so that it is not looked up for
+// each record. buf is not marked: the loop marks it before any record it
+// reads after the run, and only a failed read looks.
+template <class Lines>
 RECECHO_ALWAYS_INLINE inline bool echo_run(std::istream& in, input_buffer& buf,
                                            std::ios& out, output_buffer* own,
                                            cls& ss) {
@@ -139,8 +147,8 @@ RECECHO_ALWAYS_INLINE inline bool echo_run(std::istream& in, input_buffer& buf,
   }
   const bool stopped =
       RECECHO_UNLIKELY(echo_run_test.before_record != nullptr)
-          ? echo_run_detail::take_hooked<Scan>(in, buf, out, *own, ss)
-          : echo_run_detail::take<false, Scan>(in, buf, out, *own, ss);
+          ? echo_run_detail::take_hooked<Lines>(in, buf, out, *own, ss)
+          : echo_run_detail::take<false, Lines>(in, buf, out, *own, ss);
   assert(in.rdstate() == std::ios_base::goodbit &&
          out.rdstate() == std::ios_base::goodbit);
   return stopped;

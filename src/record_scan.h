@@ -15,15 +15,6 @@
 const char* scan_record(const char* p, const char* e, signed char& c,
                         std::int32_t& i);
 
-// A good record's parts, as a scan finds them and the text writes them,
-// with no signed number between: the character, the number's sign (never
-// that of 0) and its magnitude.
-struct record_parts {
-  signed char c;
-  bool negative;
-  std::uint32_t magnitude;
-};
-
 // The implementations scan_record chooses from: a window of 16 bytes with
 // SSSE3 or with SSE2 (x86 only), and eight bytes at a time in portable
 // code. Each gives the same result as scan_record_bytewise on every input.

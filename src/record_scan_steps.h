@@ -42,7 +42,7 @@ inline void set_fields(char ch, bool negative, std::uint32_t magnitude,
   i = static_cast<std::int32_t>((magnitude ^ flip) - flip);
 }
 
-// Where a scan puts a good record: into a record's fields, or as parts.
+// Where a scan puts a good record: into a record's fields.
 struct field_refs {
   signed char& c;
   std::int32_t& i;
@@ -51,19 +51,6 @@ inline void put(const field_refs& f, char ch, bool negative,
                 std::uint32_t magnitude) {
   set_fields(ch, negative, magnitude, f.c, f.i);
 }
-// "-0" reads as the number 0, whose text has no sign.
-inline void put(record_parts& r, char ch, bool negative,
-                std::uint32_t magnitude) {
-  r = {static_cast<signed char>(ch), negative && magnitude != 0, magnitude};
-}
-
-// The parts of a record's number.
-inline record_parts parts_of(signed char c, std::int32_t i) {
-  auto m = static_cast<std::uint32_t>(i);
-  if (i < 0) m = 0u - m;
-  return {c, i < 0, m};
-}
-
 // A scan called out of line with fields of its own, copied to c and i
 // when it succeeds: a caller that takes another scan inline can then keep
 // the fields in registers instead of memory. On a 32-bit machine, short

@@ -7,10 +7,12 @@
 #include <immintrin.h>
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 #include "attributes.h"
 #include "bits.h"
+#include "line_writer.h"
 #include "record_scan.h"
 #include "record_scan_steps.h"
 #include "space_search.h"
@@ -45,6 +47,12 @@ struct alignas(16) vector_tables {
   std::int16_t ten_one16[8];
   std::int16_t hundred_one[8];
   std::int16_t myriad_one[8];
+  // Loaded at +s, for s up to 15: the shuffle that moves byte s first.
+  std::int8_t down[32];
+  // Loaded at +32 len + 16 negative, for len up to 10: the largest
+  // magnitude of len digits and that sign as text, 127 (above every
+  // digit) where len digits can hold none too large.
+  std::int8_t limits[11 * 32];
 };
 
 constexpr vector_tables make_vector_tables() {
@@ -52,6 +60,12 @@ constexpr vector_tables make_vector_tables() {
   for (int k = 0; k < 32; ++k) {
     t.align[k] = static_cast<std::int8_t>(k - 16);  // negative: a zero byte
     t.tail[k] = k < 16 ? 0 : 0xff;
+    t.down[k] = static_cast<std::int8_t>(k);
+  }
+  for (int k = 0; k < 11 * 32; ++k) t.limits[k] = 127;
+  for (int k = 0; k < 10; ++k) {
+    t.limits[10 * 32 + k] = static_cast<std::int8_t>("2147483647"[k]);
+    t.limits[10 * 32 + 16 + k] = static_cast<std::int8_t>("2147483648"[k]);
   }
   for (int k = 0; k < 16; ++k) {
     t.space[k] = white_space::nibbles.at[k];
@@ -207,6 +221,71 @@ struct sse2 {
   }
 };
 
+// Where the number after a window's character lies, from the window's
+// masks m and the bits of its bytes that are not white space after the
+// character's (not 0): where its digits end, how many there are and its
+// sign. False where the window does not hold them all.
+struct number_place {
+  unsigned end;
+  unsigned len;
+  bool negative;
+  bool plus;
+};
+template <class V>
+RECECHO_ALWAYS_INLINE inline bool place_number(const char* p,
+                                               const window_masks& m,
+                                               std::uint32_t after,
+                                               number_place& n) {
+  if constexpr (sizeof(void*) >= 8) {
+    static_cast<void>(p);
+    // Where the digits end is found from the masks alone, with no byte
+    // read and no count taken on the way: that is the chain of dependent
+    // steps from one record's start to the next. The bit of the byte after
+    // the character, then that of the number's first digit, past a sign;
+    // adding it to the digits carries through their run to the bit after
+    // it (the same bit where there is no digit there, bit 16 past the
+    // window).
+    const std::uint32_t lead = after & (0u - after);
+    const std::uint32_t first = lead + (lead & m.sign);
+    const std::uint32_t stop = (m.digit + first) & ~m.digit;
+    if (stop > V::all) return false;
+    n.end = static_cast<unsigned>(rececho_low_bit(stop));
+    n.len = n.end - static_cast<unsigned>(rececho_low_bit(first));
+    n.negative = (lead & m.minus) != 0;
+    n.plus = (lead & m.sign & ~m.minus) != 0;
+  } else {
+    // Short of registers, a 32-bit machine does better reading the byte
+    // after the character than keeping masks of signs.
+    const auto num = static_cast<unsigned>(rececho_low_bit(after));
+    const auto lead = static_cast<unsigned char>(p[num]);
+    n.negative = lead == '-';
+    n.plus = lead == '+';
+    const unsigned sign = static_cast<unsigned>(n.negative | n.plus);
+    // Bits of the bytes from the first digit on that end the digits.
+    const std::uint32_t stops = (~m.digit & V::all) >> (num + sign);
+    if (stops == 0) return false;
+    n.len = static_cast<unsigned>(rececho_low_bit(stops));
+    n.end = num + sign + n.len;
+  }
+  return true;
+}
+
+// The magnitude of one to ten digits' values, into m; false where it is
+// out of range for the sign. The high half holds two digits at most. By a
+// 64-bit sum where the machine adds in 64 bits.
+inline bool magnitude_of(halves d, bool negative, std::uint32_t& m) {
+  const std::uint32_t limit = 2147483647u + static_cast<unsigned>(negative);
+  if (sizeof(void*) >= 8) {
+    const std::uint64_t sum = std::uint64_t{d.high} * 100000000u + d.low;
+    if (sum > limit) return false;
+    m = static_cast<std::uint32_t>(sum);
+  } else {
+    m = d.high * 100000000u + d.low;
+    if (d.high > 21 || m > limit) return false;
+  }
+  return true;
+}
+
 // The record in the window at p, which must have V::size + 10 bytes: the
 // number then starts within the window and has 11 bytes from there, as
 // the byte-at-a-time path asks. Whether the window settles the record,
@@ -228,54 +307,16 @@ RECECHO_ALWAYS_INLINE inline bool in_window(const char* p, const char* e,
     return false;
   }
   at = static_cast<unsigned>(rececho_low_bit(graphs));
-  unsigned digits_end;
-  unsigned len;
-  bool negative;
-  if constexpr (sizeof(void*) >= 8) {
-    // Where the digits end is found from the masks alone, with no byte
-    // read and no count taken on the way: that is the chain of dependent
-    // steps from one record's start to the next. The bit of the byte after
-    // the character, then that of the number's first digit, past a sign;
-    // adding it to the digits carries through their run to the bit after
-    // it (the same bit where there is no digit there, bit 16 past the
-    // window).
-    const std::uint32_t lead = after & (0u - after);
-    const std::uint32_t first = lead + (lead & m.sign);
-    const std::uint32_t stop = (m.digit + first) & ~m.digit;
-    if (stop > V::all) return false;
-    digits_end = static_cast<unsigned>(rececho_low_bit(stop));
-    len = digits_end - static_cast<unsigned>(rececho_low_bit(first));
-    negative = (lead & m.minus) != 0;
-  } else {
-    // Short of registers, a 32-bit machine does better reading the byte
-    // after the character than keeping masks of signs.
-    const auto num = static_cast<unsigned>(rececho_low_bit(after));
-    const auto lead = static_cast<unsigned char>(p[num]);
-    negative = lead == '-';
-    const unsigned sign = static_cast<unsigned>(negative | (lead == '+'));
-    // Bits of the bytes from the first digit on that end the digits.
-    const std::uint32_t stops = (~m.digit & V::all) >> (num + sign);
-    if (stops == 0) return false;
-    len = static_cast<unsigned>(rececho_low_bit(stops));
-    digits_end = num + sign + len;
-  }
+  number_place n;
+  if (!place_number<V>(p, m, after, n)) return false;
   end = nullptr;
-  if (len - 1 >= 10) return true;  // none, or eleven or more
-  const halves d = V::digits(p, e, digits_end, len);
-  // Ten digits at most: the high half holds two. Out of range for the
-  // sign, by a 64-bit sum where the machine adds in 64 bits.
-  const std::uint32_t limit = 2147483647u + static_cast<unsigned>(negative);
+  if (n.len - 1 >= 10) return true;  // none, or eleven or more
   std::uint32_t magnitude;
-  if (sizeof(void*) >= 8) {
-    const std::uint64_t sum = std::uint64_t{d.high} * 100000000u + d.low;
-    if (sum > limit) return true;
-    magnitude = static_cast<std::uint32_t>(sum);
-  } else {
-    magnitude = d.high * 100000000u + d.low;
-    if (d.high > 21 || magnitude > limit) return true;
+  if (!magnitude_of(V::digits(p, e, n.end, n.len), n.negative, magnitude)) {
+    return true;
   }
-  put(out, p[at], negative, magnitude);
-  end = p + digits_end;
+  put(out, p[at], n.negative, magnitude);
+  end = p + n.end;
   return true;
 }
 
@@ -325,30 +366,118 @@ RECECHO_ALWAYS_INLINE inline const char* scan_past_window(const char* p,
   return scan_record_bytewise(p, e, c, i);
 }
 
-// The record at p as its parts, for a caller that writes its text: as the
-// first window finds them, or from the number the rest of the scan gives.
-template <class V>
-RECECHO_ALWAYS_INLINE inline const char* scan_parts(const char* p,
-                                                    const char* e,
-                                                    record_parts& r) {
-  assert(p <= e);
-  const char* end;
-  unsigned at = 0;
-  if (e - p >= V::size + 10 && in_window<V>(p, e, end, at, r)) return end;
-  signed char c;
-  std::int32_t i;
-  end = V::second_window(p, e, at, c, i);
-  if (end != nullptr) r = parts_of(c, i);
-  return end;
+// Whether the number of len digits, 1 to 10 of them, the first of the 16
+// bytes digits, is beyond the largest magnitude for its sign: compared as
+// text with the limit for its length, with no branch on the length. The
+// first byte that differs from the limit's is above it if no byte before
+// it is below: a bit of above under the lowest of below (or with below
+// 0). The limit's bytes past its digits are above none.
+RECECHO_TARGET("sse2")
+inline bool beyond_limit(__m128i digits, bool negative, unsigned len) {
+  assert(len >= 1 && len <= 10);
+  const __m128i limit = _mm_load_si128(
+      at16(constants().limits + std::size_t{32} * len + (negative ? 16 : 0)));
+  const auto above = static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_cmpgt_epi8(digits, limit)));
+  const auto below = static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_cmpgt_epi8(limit, digits)));
+  return (above & (below - 1)) != 0;
 }
 
-// Not forced inline: the run's hooked copy for the tests, built for no
-// set, calls it.
+// The line of a record whose number's text is not its digits (a leading
+// zero, a plus sign, "-0"), from its number, at q before limit: out of the
+// usual line's way, and given all by value, so that the usual line keeps
+// its own in registers. Gives the line's end, or null where the number is
+// out of range.
 RECECHO_TARGET("ssse3")
-inline const char* scan_parts_ssse3(const char* p, const char* e,
-                                    record_parts& r) {
-  return scan_parts<ssse3>(p, e, r);
+RECECHO_NOINLINE inline char* number_line(const char* p, const char* e,
+                                          unsigned at, number_place n, char* q,
+                                          const char* limit) {
+  std::uint32_t m;
+  if (!magnitude_of(ssse3::digits(p, e, n.end, n.len), n.negative, m)) {
+    return nullptr;
+  }
+  return line_writer::line(q, limit, static_cast<signed char>(p[at]),
+                           n.negative && m != 0, m);
 }
+
+// The runs' scan by SSSE3 windows: the record at p, and where it is good
+// its line written at q, which must have room bytes before limit, and q
+// moved past it; gives where the record ends, or null, with q where it
+// was. Where the number's text is the digits read, the line is written
+// from them as the window holds them, with no number made of them.
+struct ssse3_lines {
+  static constexpr int room =
+      line_writer::digits_line_room > line_writer::line_room
+          ? line_writer::digits_line_room
+          : line_writer::line_room;
+
+  // The record in the window at p, as in_window takes it, and its line.
+  RECECHO_TARGET("ssse3")
+  RECECHO_ALWAYS_INLINE static bool in_window(const char* p, const char* e,
+                                              const char*& end, unsigned& at,
+                                              char*& q, const char* limit) {
+    assert(e - p >= ssse3::size + 10);
+    const window_masks m = ssse3::classify(p, e);
+    const std::uint32_t graphs = ~m.space & ssse3::all;
+    const std::uint32_t after = graphs & (graphs - 1);
+    if (after == 0) {  // no byte after the character
+      at = graphs == 0 ? 0 : static_cast<unsigned>(rececho_low_bit(graphs));
+      return false;
+    }
+    at = static_cast<unsigned>(rececho_low_bit(graphs));
+    number_place n;
+    if (!place_number<ssse3>(p, m, after, n)) return false;
+    end = nullptr;
+    if (n.len - 1 >= 10) return true;  // none, or eleven or more
+    const unsigned start = n.end - n.len;
+    if (RECECHO_UNLIKELY(n.plus ||
+                         (p[start] == '0' && (n.len > 1 || n.negative)))) {
+      char* const line_end = number_line(p, e, at, n, q, limit);
+      if (line_end == nullptr) return true;
+      q = line_end;
+    } else {
+      const __m128i digits =
+          _mm_shuffle_epi8(_mm_loadu_si128(at16(p)),
+                           _mm_loadu_si128(at16(constants().down + start)));
+      if (beyond_limit(digits, n.negative, n.len)) return true;
+      q = line_writer::digits_line(q, limit, static_cast<signed char>(p[at]),
+                                   n.negative, n.len, digits);
+    }
+    end = p + n.end;
+    return true;
+  }
+
+  // Not forced inline: the run's hooked copy for the tests, built for no
+  // set, calls it. A window at p, then one at the character where the
+  // first found it but not all of the record, as scan_past_window takes
+  // them; anything else as the scan takes it.
+  RECECHO_TARGET("ssse3")
+  static const char* take(const char* p, const char* e, char*& q,
+                          const char* limit) {
+    assert(p <= e && limit - q >= room);
+    const char* end;
+    unsigned at = 0;
+    if (e - p >= ssse3::size + 10) {
+      if (in_window(p, e, end, at, q, limit)) return end;
+      if (at != 0 && e - (p + at) >= ssse3::size + 10) {
+        unsigned second = 0;
+        if (in_window(p + at, e, end, second, q, limit)) return end;
+      }
+    }
+    signed char c;
+    std::int32_t i;
+    end = ssse3::second_window(p, e, at, c, i);
+    if (end != nullptr) {
+      // The sign taken apart by arithmetic: a branch on it, which may come
+      // at random, would be missed half the time.
+      const auto u = static_cast<std::uint32_t>(i);
+      const std::uint32_t flip = 0u - (u >> 31);
+      q = line_writer::line(q, limit, c, flip != 0, (u ^ flip) - flip);
+    }
+    return end;
+  }
+};
 
 }  // namespace record_scan_x86
 

@@ -6,11 +6,11 @@
 
 #include "attributes.h"
 #include "input_buffer.h"
+#include "line_writer.h"
 #include "output_buffer.h"
 #include "own_buffer.h"
 #include "plain_stream.h"
 #include "record_scan.h"
-#include "text_form.h"
 
 namespace {
 
@@ -72,15 +72,12 @@ std::istream& read_record(std::istream& in, signed char& c, std::int32_t& i) {
 std::ostream& write_record(std::ostream& out, signed char c, std::int32_t i) {
   std::ios& s = out;
   if (output_buffer* const b = own_buffer<output_buffer>(s.rdbuf())) {
-    if (plain_decimal(s)) {
-      // Room for the longest text, so that the size need not be known
-      // first; the standard insertion writes the last few before a flush.
-      if (b->room() >= static_cast<std::size_t>(text_reach)) {
-        // The integer's insertion asks for the fill, whether it pads or not.
-        s.fill();
-        b->produce(text_form(c, i, b->next()));
-        return out;
-      }
+    // Room for the longest text, so that the size need not be known
+    // first; the standard insertion writes the last few before a flush.
+    if (plain_decimal(s) &&
+        line_writer::put_text(*b, s, c, i < 0,
+                              text_form_detail::magnitude(i))) {
+      return out;
     }
   }
   fill_classic_cache();

@@ -126,6 +126,20 @@ inline void last_digits(std::uint32_t m, char* q) {
   }
 }
 
+// m / 10^8 and m / 10^4 for any 32-bit m, by multiplies that fit 64 bits:
+// a compiler makes a division by a constant a multiply only in code it
+// takes for hot, and these run in code it takes for cold too.
+constexpr decimal::reciprocal by_10_8 =
+    decimal::reciprocal_of(100000000, std::uint64_t{1} << 32);
+constexpr decimal::reciprocal by_10_4 =
+    decimal::reciprocal_of(10000, std::uint64_t{1} << 32);
+static_assert(by_10_8.multiplier <= ~std::uint64_t{0} / 0xffffffff &&
+                  by_10_4.multiplier <= ~std::uint64_t{0} / 0xffffffff,
+              "a quotient's product overflows 64 bits");
+inline std::uint32_t quotient(std::uint32_t m, decimal::reciprocal r) {
+  return static_cast<std::uint32_t>(m * r.multiplier >> r.shift);
+}
+
 }  // namespace text_form_detail
 
 // Bytes of the record's text, from the number's sign and magnitude.
@@ -185,7 +199,7 @@ inline char* text_end_64(signed char c, bool negative, std::uint32_t m,
   // last eight digits in one store, leading zeros and all, and the first
   // two before them; then the prefix over the leading zeros.
   char* const p = to + text_size(negative, m);
-  const std::uint32_t top = m / 100000000;
+  const std::uint32_t top = quotient(m, by_10_8);
   word::store(p - 8, decimal::text(m - top * 100000000));
   if (top != 0) std::memcpy(p - 10, pair(top), 2);
   prefix(c, to);
@@ -205,7 +219,7 @@ inline char* text_end_32(signed char c, bool negative, std::uint32_t m,
   char* q = to + size;
   // Four digits a step, then the last one to four.
   while (m >= 10000) {
-    const std::uint32_t d = m / 10000;
+    const std::uint32_t d = quotient(m, by_10_4);
     const std::uint32_t r = m - d * 10000;
     const std::uint32_t hi = hundreds(r);
     q -= 4;

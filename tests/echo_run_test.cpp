@@ -19,6 +19,8 @@
 #include "implementations.h"
 #include "input_buffer.h"
 #include "output_buffer.h"
+#include "record_scan.h"
+#include "record_scan_x86.h"
 #include "test_support.h"
 
 namespace {
@@ -80,6 +82,30 @@ std::string mixed_records() {
   return s;
 }
 
+// The numbers whose text is not their digits, and the edges of the range,
+// each where a window may hold it or cut it.
+std::string edge_records() {
+  std::string s;
+  const char* const numbers[] = {
+      "-0",         "+0",          "00",          "0",
+      "-00",        "+7",          "0007",        "2147483646",
+      "2147483647", "-2147483647", "-2147483648", "1999999999",
+      "1000000000", "-1000000000", "2147483639",  "-2147483639"};
+  const char* const gaps[] = {" ", "", "\t", "  \n ", "\r\n"};
+  // None empty after a number: the next record's character may be a digit.
+  const char* const ends[] = {" ", "\t", "  \n ", "\r\n"};
+  for (int k = 0; k < 160; ++k) {
+    s += static_cast<char>('!' + k % 90);
+    s += gaps[k % 5];
+    s += numbers[k % 16];
+    s += ends[(k / 5) % 4];
+    if (k % 23 == 0) {
+      s += std::string(static_cast<std::size_t>(k % 17), ' ');  // moved on
+    }
+  }
+  return s;
+}
+
 const std::vector<std::string>& inputs() {
   static const std::vector<std::string> all = {
       "",
@@ -97,6 +123,11 @@ const std::vector<std::string>& inputs() {
       mixed_records() + "i 12" + std::string(20, ' '),
       // Lines of the longest text, which fill the output's room exactly.
       many("j -2147483648\n", 30) + many("k 2147483647 ", 30),
+      edge_records(),
+      // Just beyond the range, as text that differs from the limit last.
+      edge_records() + "l 2147483648 m 1\n" + many("m 2\n", 20),
+      edge_records() + "n -2147483649\n" + many("o 5\n", 20),
+      many("p 2147483650\n", 3),
   };
   return all;
 }
@@ -175,6 +206,7 @@ const sizes all_sizes[] = {
     {1, 16, 64},      {3, 64, 15},      {7, 64, 16},        {4096, 4096, 14},
     {4096, 4096, 15}, {4096, 4096, 29}, {4096, 4096, 4096}, {16, 16, 1},
     {64, 4096, 100},  {2, 4096, 4096},  {4096, 48, 4096},   {4096, 4096, 44},
+    {4096, 4096, 19}, {4096, 4096, 20}, {4096, 4096, 21},
 };
 
 // Reads cut runs at refills, and the output's room at a flush; the
@@ -301,5 +333,116 @@ TEST(EchoRun, StopsAtTheRecordBeforeWhichTheFlagIsSet) {
     EXPECT_EQ(*sink.text, expected) << at;
   }
 }
+
+// The runs' scans with their line writers, each against the record scan a
+// byte at a time and the record's text: the same end, and for a good
+// record its line, with no store past the room it claims; for any other,
+// q where it was.
+using line_take = const char*(const char* p, const char* e, char*& q,
+                              const char* limit);
+struct run_lines {
+  const char* name;
+  unsigned needs;
+  line_take* take;
+  int room;
+};
+void PrintTo(const run_lines& l, std::ostream* out) { *out << l.name; }
+
+const run_lines all_run_lines[] = {
+#if RECECHO_X86_VECTORS
+    {"ssse3", feature::with_ssse3, record_scan_x86::ssse3_lines::take,
+     record_scan_x86::ssse3_lines::room},
+#endif
+    {"portable", 0, portable_lines::take, portable_lines::room},
+};
+
+class RunLines : public testing::TestWithParam<run_lines> {};
+
+TEST_P(RunLines, WriteTheLineOfEveryGoodRecordWithinTheirRoom) {
+  const run_lines& lines = GetParam();
+  if ((lines.needs & ~processor_features()) != 0) {
+    GTEST_SKIP() << "the processor lacks " << lines.name;
+  }
+  const char* const numbers[] = {"0",           "7",
+                                 "-7",          "-0",
+                                 "+0",          "+12",
+                                 "00",          "-00",
+                                 "0012",        "-0012",
+                                 "12345",       "-123456789",
+                                 "999999999",   "1000000000",
+                                 "-1000000000", "1999999999",
+                                 "2147483639",  "2147483646",
+                                 "2147483647",  "2147483648",
+                                 "2147483650",  "2147483657",
+                                 "2147483747",  "2147493647",
+                                 "2148000000",  "3000000000",
+                                 "9999999999",  "-2147483647",
+                                 "-2147483648", "-2147483649",
+                                 "-2147483650", "-3000000000",
+                                 "-9999999999", "12345678901",
+                                 "-",           "+",
+                                 "x",           "0000000000001"};
+  const char* const tails[] = {"\n", " 9", "x", ""};
+  const char sentinel = '#';
+  int past_line_end = 0;  // lines whose store reached past their end
+  for (const char* number : numbers) {
+    for (const char* tail : tails) {
+      for (int lead = 0; lead <= 20; ++lead) {
+        for (const char* gap : {" ", "", "\t\n"}) {
+          const std::string record =
+              std::string(static_cast<std::size_t>(lead), ' ') + "q" + gap +
+              number + tail;
+          // The record alone, up to its end, then with a window's worth
+          // of white space after it.
+          for (const std::string& input :
+               {record, record + std::string(40, ' ')}) {
+            const char* const p = input.data();
+            const char* const e = p + input.size();
+            signed char c = 0;
+            std::int32_t i = 0;
+            const char* const expected_end = scan_record_bytewise(p, e, c, i);
+            std::vector<char> out(static_cast<std::size_t>(lines.room) + 32,
+                                  sentinel);
+            char* q = out.data();
+            const char* const end =
+                lines.take(p, e, q, out.data() + lines.room);
+            const std::string where = testing::PrintToString(input);
+            ASSERT_EQ(end, expected_end) << lines.name << ", " << where;
+            const std::size_t written =
+                static_cast<std::size_t>(q - out.data());
+            if (end == nullptr) {
+              EXPECT_EQ(written, 0u) << where;
+            } else {
+              EXPECT_EQ(std::string(out.data(), written), fields(c, i) + "\n")
+                  << lines.name << ", " << where;
+              if (written < out.size() && out[written] != sentinel) {
+                ++past_line_end;
+              }
+            }
+            for (std::size_t k = static_cast<std::size_t>(lines.room);
+                 k < out.size(); ++k) {
+              ASSERT_EQ(out[k], sentinel)
+                  << lines.name << ", " << where << ", byte " << k;
+            }
+          }
+        }
+      }
+    }
+  }
+  // The vector writer's store of the digits is reached, wider than the
+  // line; the portable writer stores exactly the line.
+  if (std::string(lines.name) == "portable") {
+    EXPECT_EQ(past_line_end, 0);
+  } else {
+    EXPECT_GT(past_line_end, 1000);
+  }
+}
+
+std::string run_lines_name(const testing::TestParamInfo<run_lines>& param) {
+  return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, RunLines, testing::ValuesIn(all_run_lines),
+                         run_lines_name);
 
 }  // namespace
