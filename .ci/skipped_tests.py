@@ -69,7 +69,8 @@ class Build:
 CONDITIONS = {
     "Linux": lambda b: b.linux,
     "Linux, without `mandoc`": lambda b: b.linux and not b.mandoc,
-    "Linux, without `qemu-user`": lambda b: b.linux and not b.qemu,
+    "Linux, without `qemu-user`, or under the sanitizers":
+        lambda b: b.linux and (not b.qemu or b.sanitizers),
     "Linux, without `man` and `mandoc`": lambda b: b.linux and not b.man and not b.mandoc,
     "Linux, without `strace`, where it cannot trace, or under the sanitizers":
         lambda b: b.linux and (not b.strace or b.sanitizers),
