@@ -155,6 +155,21 @@ TEST(WindowsLayer, AFilesOutputInBinaryModeTranslatedOnce) {
   EXPECT_EQ(mode, _O_BINARY);
 }
 
+// A descriptor not open: the runtime fails it itself, with no system error.
+TEST(WindowsLayer, AClosedOutputIsAnInvalidHandle) {
+  std::fflush(stdout);
+  const int saved = _dup(1);
+  const HANDLE saved_handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  _close(1);
+  SetStdHandle(STD_OUTPUT_HANDLE, INVALID_HANDLE_VALUE);
+  const io_result r = write_output("a  1\n", 5);
+  _dup2(saved, 1);
+  _close(saved);
+  SetStdHandle(STD_OUTPUT_HANDLE, saved_handle);
+  EXPECT_EQ(r.count, -1);
+  EXPECT_EQ(r.error, ERROR_INVALID_HANDLE);
+}
+
 // A console read asks for the console's size, when the input is the
 // console, whatever the output is.
 TEST(WindowsLayer, TheInputsConsoleDecidesTheReadSize) {
