@@ -54,6 +54,7 @@ class Build:
         self.exhaustive = cache.get("RECECHO_EXHAUSTIVE_TEXT", "OFF") == "ON"
         self.mandoc = not cache.get("RECECHO_MANDOC", "").endswith("NOTFOUND")
         self.man = shutil.which("man") is not None
+        self.qemu = not cache.get("RECECHO_QEMU", "").endswith("NOTFOUND")
         self.strace = shutil.which("strace") is not None and subprocess.run(
             ["strace", "-f", "-qq", "-o", os.devnull, "true"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
@@ -69,6 +70,8 @@ class Build:
 CONDITIONS = {
     "Linux": lambda b: b.linux,
     "Linux, without `mandoc`": lambda b: b.linux and not b.mandoc,
+    "Linux, without `qemu-user`, or under the sanitizers":
+        lambda b: b.linux and (not b.qemu or b.sanitizers),
     "Linux, without `man` and `mandoc`": lambda b: b.linux and not b.man and not b.mandoc,
     "Linux, without `strace`, where it cannot trace, or under the sanitizers":
         lambda b: b.linux and (not b.strace or b.sanitizers),

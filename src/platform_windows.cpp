@@ -9,6 +9,7 @@
 
 #include "platform.h"
 #include "text_mode.h"
+#include "windows_policy.h"
 
 // Standard input and output read and write text, as a console program's
 // do: CR LF reads as LF, Ctrl-Z ends the input, and LF is written as CR
@@ -30,15 +31,25 @@ unsigned clamp(std::size_t n) {
                      : static_cast<unsigned>(n);
 }
 
+namespace policy = windows_policy;
+
+// The decisions' values are the system's.
+static_assert(policy::error_success == ERROR_SUCCESS);
+static_assert(policy::error_invalid_handle == ERROR_INVALID_HANDLE);
+static_assert(policy::error_invalid_parameter == ERROR_INVALID_PARAMETER);
+static_assert(policy::error_disk_full == ERROR_DISK_FULL);
+static_assert(policy::file_type_unknown == FILE_TYPE_UNKNOWN);
+static_assert(policy::file_type_disk == FILE_TYPE_DISK);
+static_assert(policy::file_type_char == FILE_TYPE_CHAR);
+static_assert(policy::file_type_pipe == FILE_TYPE_PIPE);
+static_assert(policy::std_input_handle == STD_INPUT_HANDLE);
+static_assert(policy::std_output_handle == STD_OUTPUT_HANDLE);
+static_assert(policy::o_text == _O_TEXT && policy::o_binary == _O_BINARY);
+
 // Why a runtime call failed, from the system's last error taken right after
-// it (before errno, whose lookup may reset it). That is clear when the
-// runtime found the fault on its own: a descriptor that is not open, or a
-// write the system took only in part, or not at all, without an error,
-// which is a disk filling up.
+// it (before errno, whose lookup may reset it).
 int failure(DWORD code, bool writing) {
-  if (code != ERROR_SUCCESS) return static_cast<int>(code);
-  if (errno == EBADF) return ERROR_INVALID_HANDLE;
-  return writing ? ERROR_DISK_FULL : ERROR_INVALID_PARAMETER;
+  return policy::failure(code, errno, writing);
 }
 
 io_result raw_read(char* p, std::size_t n) {
@@ -76,10 +87,9 @@ DWORD own_text_mode([[maybe_unused]] int fd) {
   // Not open: reported as before.
   if (h == nullptr || h == INVALID_HANDLE_VALUE) return FILE_TYPE_UNKNOWN;
   const DWORD type = GetFileType(h);
-  if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) {
-    return FILE_TYPE_UNKNOWN;
-  }
-  return _setmode(fd, _O_BINARY) != -1 ? type : FILE_TYPE_UNKNOWN;
+  const int mode = policy::own_text_mode(type);
+  if (mode == 0) return FILE_TYPE_UNKNOWN;
+  return _setmode(fd, mode) != -1 ? type : FILE_TYPE_UNKNOWN;
 #endif
 }
 
@@ -94,8 +104,7 @@ io_result system_write(const char* p, std::size_t n, bool file) {
   if (WriteFile(handle(1), p, clamp(n), &written, nullptr) == 0) {
     return {-1, failure(GetLastError(), true)};
   }
-  if (written == 0 || (file && written < n)) return {-1, ERROR_DISK_FULL};
-  return {static_cast<std::ptrdiff_t>(written), 0};
+  return policy::write_taken(written, n, file);
 }
 
 }  // namespace
@@ -149,6 +158,8 @@ std::string error_text(int error) {
 }
 
 bool input_is_console() {
-  DWORD mode;
-  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+  return policy::console_input([](DWORD which) {
+    DWORD mode;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+  });
 }

@@ -258,8 +258,9 @@ TEST(EchoRun, TakesNoRunFromAnotherBuffer) {
   EXPECT_EQ(run(false), run(true));
 }
 
-// Runs of every length, each cut by the hook and taken up again.
-TEST(EchoRun, RunsCutAtEveryLengthGiveTheSame) {
+// Runs of every length, each cut by the hook and taken up again, by each
+// implementation's hooked run.
+TEST_P(EchoRun, RunsCutAtEveryLengthGiveTheSame) {
   warm_classic_cache();
   for (std::size_t every = 1; every <= 7; ++every) {
     for (const std::string& input : inputs()) {
@@ -267,7 +268,7 @@ TEST(EchoRun, RunsCutAtEveryLengthGiveTheSame) {
         const std::string expected = record_by_record(input, setups()[0], z);
         const run_hooks hooks;
         count_calls(every, 0);
-        EXPECT_EQ(echo_result(input, setups()[0], z), expected)
+        EXPECT_EQ(echo_result(input, setups()[0], z, GetParam().run), expected)
             << where(input, setups()[0], z) << ", runs cut every " << every;
       }
     }

@@ -33,6 +33,7 @@ struct pieces {
   std::string raw;
   std::vector<std::size_t> sizes;  // of the reads; the rest in one
   int error;                       // at the end instead of 0, when not 0
+  bool once = false;  // the error given once, then the end for good
   std::size_t at = 0;
   std::size_t reads = 0;
   std::size_t after_end = 0;  // reads asked for once the end was given
@@ -44,7 +45,10 @@ struct pieces {
     if (take == 0) {
       if (at == raw.size() && reads > 1 + sizes.size()) ++after_end;
       if (at < raw.size()) return {0, 0};  // a piece of 0: an early end
-      return error != 0 ? io_result{-1, error} : io_result{0, 0};
+      if (error == 0) return {0, 0};
+      const io_result failed{-1, error};
+      if (once) error = 0;
+      return failed;
     }
     raw.copy(p, take, at);
     at += take;
@@ -170,6 +174,33 @@ TEST(TextReader, AFailureBehindAHeldCrComesAfterIt) {
   EXPECT_EQ(last.error, 6);
 }
 
+TEST(TextReader, AFailureOnceThenTheEndIsSaidAtEverySplit) {
+  // A system that fails once and then reports the end: a failure the
+  // reader held back and then forgot reads as a clean end, which a
+  // failure repeated on the next read would hide.
+  for (const std::string raw : line_ends) {
+    const bool ctrl_z = raw.find('\x1a') != std::string::npos;
+    for (std::size_t i = 0; i <= raw.size(); ++i) {
+      for (const std::size_t n : {2u, 3u, 64u}) {
+        std::vector<std::size_t> sizes;
+        if (i > 0) sizes.push_back(i);
+        pieces src(raw, sizes, 9);
+        src.once = true;
+        text_reader r(std::ref(src));
+        io_result last{};
+        const std::string got = read_all(r, n, &last);
+        const std::string where = testing::PrintToString(raw) + " cut at " +
+                                  std::to_string(i) + ", read by " +
+                                  std::to_string(n);
+        EXPECT_EQ(got, text_of(raw)) << where;
+        // A Ctrl-Z ends the input before the system is asked again.
+        EXPECT_EQ(last.count, ctrl_z ? 0 : -1) << where;
+        EXPECT_EQ(last.error, ctrl_z ? 0 : 9) << where;
+      }
+    }
+  }
+}
+
 TEST(TextReader, AFailureIsPassedOn) {
   pieces src("", {}, 5);
   text_reader r(std::ref(src));
@@ -227,6 +258,43 @@ TEST(TextWriter, EachLfGoesOutAsCrLfWhateverTheSystemTakes) {
     text_writer w(std::ref(s), 4);
     ASSERT_TRUE(write_all(w, text));
     EXPECT_EQ(s.out, crlf(text)) << "taking " << take;
+  }
+}
+
+// Takes the k-th write (from 0) in part, its first cut bytes, and every
+// other write whole.
+struct one_cut {
+  one_cut(std::size_t k_, std::size_t cut_) : k(k_), cut(cut_) {}
+
+  std::size_t k;
+  std::size_t cut;
+  std::size_t writes = 0;
+  std::string out;
+
+  io_result operator()(const char* p, std::size_t n) {
+    const std::size_t take = writes++ == k ? std::min(cut, n) : n;
+    out.append(p, take);
+    return {static_cast<std::ptrdiff_t>(take), 0};
+  }
+};
+
+TEST(TextWriter, OneWriteCutAnywhereThenWholeWrites) {
+  // Cut between a CR and its LF, then whole writes: blocks that start
+  // with an LF must still have its CR, whichever write came before.
+  for (const std::string text :
+       {"a\nb\n\nc", "\n\n\n\n\n", "ab\n\ncd\n\n\nx\n", "\nq\n\n"}) {
+    for (const std::size_t block : {1u, 2u, 3u, 4u, 64u}) {
+      for (std::size_t k = 0; k < 4; ++k) {
+        for (std::size_t cut = 1; cut < 2 * block; ++cut) {
+          one_cut s(k, cut);
+          text_writer w(std::ref(s), block);
+          ASSERT_TRUE(write_all(w, text));
+          EXPECT_EQ(s.out, crlf(text))
+              << testing::PrintToString(text) << " in blocks of " << block
+              << ", write " << k << " cut after " << cut;
+        }
+      }
+    }
   }
 }
 
