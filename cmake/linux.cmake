@@ -7,7 +7,7 @@
 # the optimizer), format strings that are not literals refused, and the
 # relocations made read-only after start-up; and all of them resolved
 # at start-up besides (bind now).
-target_compile_options(rececho PRIVATE
+target_compile_options(rececho_shipped_flags INTERFACE
   "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>"
   -fstack-protector-strong -Wformat -Werror=format-security)
 target_link_options(rececho PRIVATE -Wl,-z,relro,-z,now)

@@ -24,7 +24,7 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/rececho.rc
 target_sources(rececho PRIVATE src/stack_guard_windows.cpp)
 set_source_files_properties(src/stack_guard_windows.cpp
   PROPERTIES COMPILE_OPTIONS "-fno-stack-protector;-fno-lto")
-target_compile_options(rececho PRIVATE
+target_compile_options(rececho_shipped_flags INTERFACE
   -fstack-protector-strong -Wformat -Werror=format-security)
 # A lone, stripped exe that needs no DLL beside the system's, marked to
 # run from Windows XP (5.1) on. No link time in the headers (the
