@@ -34,7 +34,10 @@ class Build:
         # The cross build's toolchain file names the compiler's thread model.
         self.windows = "RECECHO_MINGW_THREADS" in cache
         self.linux = not self.windows
-        self.sanitizers = "-fsanitize=" in cache.get("CMAKE_CXX_FLAGS", "")
+        # The option as CMake reads it: a false constant is none.
+        sanitizers = cache.get("RECECHO_SANITIZERS", "").upper()
+        self.sanitizers = not (sanitizers in ("", "0", "OFF", "NO", "FALSE", "N", "IGNORE",
+                                              "NOTFOUND") or sanitizers.endswith("-NOTFOUND"))
         self.optimized = cache.get("CMAKE_BUILD_TYPE") in ("Release", "RelWithDebInfo",
                                                            "MinSizeRel")
         build_type = cache.get("CMAKE_BUILD_TYPE", "").upper()
