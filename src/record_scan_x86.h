@@ -115,7 +115,7 @@ struct halves {
   std::uint32_t low;
 };
 
-RECECHO_TARGET("sse2") inline std::uint32_t digit_bits(__m128i v) {
+RECECHO_TARGET(RECECHO_ISA_SSE2) inline std::uint32_t digit_bits(__m128i v) {
   const vector_tables& t = constants();
   return static_cast<std::uint32_t>(_mm_movemask_epi8(
       _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_load_si128(at16(t.plus70))),
@@ -123,7 +123,7 @@ RECECHO_TARGET("sse2") inline std::uint32_t digit_bits(__m128i v) {
 }
 
 // The masks of a window whose white space is given.
-RECECHO_TARGET("sse2")
+RECECHO_TARGET(RECECHO_ISA_SSE2)
 inline window_masks masks_with(std::uint32_t space, __m128i v) {
   const vector_tables& t = constants();
   if constexpr (sizeof(void*) < 8) return {space, digit_bits(v), 0, 0};
@@ -135,7 +135,7 @@ inline window_masks masks_with(std::uint32_t space, __m128i v) {
 }
 
 // Eight values of 0 to 99, each two digits of sixteen: fours, then eights.
-RECECHO_TARGET("sse2") inline halves join_pairs(__m128i pairs) {
+RECECHO_TARGET(RECECHO_ISA_SSE2) inline halves join_pairs(__m128i pairs) {
   const vector_tables& t = constants();
   __m128i x = _mm_madd_epi16(pairs, _mm_load_si128(at16(t.hundred_one)));
   x = _mm_packs_epi32(x, x);  // 0 to 9999: no saturation
@@ -146,7 +146,7 @@ RECECHO_TARGET("sse2") inline halves join_pairs(__m128i pairs) {
 
 // The len digits ending s bytes into the 16 at q, as their values at the
 // end of 16 bytes with zeros before them, then as two numbers.
-RECECHO_TARGET("ssse3")
+RECECHO_TARGET(RECECHO_ISA_SSSE3)
 inline halves digits_by_shuffle(const char* q, unsigned s, unsigned len) {
   const vector_tables& t = constants();
   const __m128i moved = _mm_shuffle_epi8(_mm_loadu_si128(at16(q)),
@@ -163,7 +163,7 @@ struct ssse3 {
                                    signed char& c, std::int32_t& i);
   static constexpr int size = 16;
   static constexpr std::uint32_t all = 0xffff;
-  RECECHO_TARGET("ssse3")
+  RECECHO_TARGET(RECECHO_ISA_SSSE3)
   static window_masks classify(const char* p, [[maybe_unused]] const char* e) {
     assert(e - p >= size);
     const __m128i v = _mm_loadu_si128(at16(p));
@@ -173,7 +173,7 @@ struct ssse3 {
         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(space, v))),
         v);
   }
-  RECECHO_TARGET("ssse3")
+  RECECHO_TARGET(RECECHO_ISA_SSSE3)
   static halves digits(const char* p, [[maybe_unused]] const char* e,
                        unsigned end, unsigned len) {
     assert(e - p >= size);
@@ -188,14 +188,14 @@ struct sse2 {
                                    signed char& c, std::int32_t& i);
   static constexpr int size = 16;
   static constexpr std::uint32_t all = 0xffff;
-  RECECHO_TARGET("sse2")
+  RECECHO_TARGET(RECECHO_ISA_SSE2)
   static window_masks classify(const char* p, [[maybe_unused]] const char* e) {
     assert(e - p >= size);
     const __m128i v = _mm_loadu_si128(at16(p));
     return masks_with(
         static_cast<std::uint32_t>(_mm_movemask_epi8(white_space_sse2(v))), v);
   }
-  RECECHO_TARGET("sse2")
+  RECECHO_TARGET(RECECHO_ISA_SSE2)
   static halves digits(const char* p, [[maybe_unused]] const char* e,
                        unsigned end, unsigned len) {
     assert(e - p >= size);
@@ -372,7 +372,7 @@ RECECHO_ALWAYS_INLINE inline const char* scan_past_window(const char* p,
 // first byte that differs from the limit's is above it if no byte before
 // it is below: a bit of above under the lowest of below (or with below
 // 0). The limit's bytes past its digits are above none.
-RECECHO_TARGET("sse2")
+RECECHO_TARGET(RECECHO_ISA_SSE2)
 inline bool beyond_limit(__m128i digits, bool negative, unsigned len) {
   assert(len >= 1 && len <= 10);
   const __m128i limit = _mm_load_si128(
@@ -389,7 +389,7 @@ inline bool beyond_limit(__m128i digits, bool negative, unsigned len) {
 // usual line's way, and given all by value, so that the usual line keeps
 // its own in registers. Gives the line's end, or null where the number is
 // out of range.
-RECECHO_TARGET("ssse3")
+RECECHO_TARGET(RECECHO_ISA_SSSE3)
 RECECHO_NOINLINE inline char* number_line(const char* p, const char* e,
                                           unsigned at, number_place n, char* q,
                                           const char* limit) {
@@ -413,7 +413,7 @@ struct ssse3_lines {
           : line_writer::line_room;
 
   // The record in the window at p, as in_window takes it, and its line.
-  RECECHO_TARGET("ssse3")
+  RECECHO_TARGET(RECECHO_ISA_SSSE3)
   RECECHO_ALWAYS_INLINE static bool in_window(const char* p, const char* e,
                                               const char*& end, unsigned& at,
                                               char*& q, const char* limit) {
@@ -452,7 +452,7 @@ struct ssse3_lines {
   // set, calls it. A window at p, then one at the character where the
   // first found it but not all of the record, as scan_past_window takes
   // them; anything else as the scan takes it.
-  RECECHO_TARGET("ssse3")
+  RECECHO_TARGET(RECECHO_ISA_SSSE3)
   static const char* take(const char* p, const char* e, char*& q,
                           const char* limit) {
     assert(p <= e && limit - q >= room);
