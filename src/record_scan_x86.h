@@ -421,7 +421,9 @@ struct ssse3_lines {
     const window_masks m = ssse3::classify(p, e);
     const std::uint32_t graphs = ~m.space & ssse3::all;
     const std::uint32_t after = graphs & (graphs - 1);
-    if (after == 0) {  // no byte after the character
+    // The good record's path laid out straight: the compiler's guess at
+    // these two branches otherwise turns with unrelated changes.
+    if (RECECHO_UNLIKELY(after == 0)) {  // no byte after the character
       at = graphs == 0 ? 0 : static_cast<unsigned>(rececho_low_bit(graphs));
       return false;
     }
@@ -440,7 +442,9 @@ struct ssse3_lines {
       const __m128i digits =
           _mm_shuffle_epi8(_mm_loadu_si128(at16(p)),
                            _mm_loadu_si128(at16(constants().down + start)));
-      if (beyond_limit(digits, n.negative, n.len)) return true;
+      if (RECECHO_UNLIKELY(beyond_limit(digits, n.negative, n.len))) {
+        return true;
+      }
       q = line_writer::digits_line(q, limit, static_cast<signed char>(p[at]),
                                    n.negative, n.len, digits);
     }
