@@ -42,7 +42,8 @@
 
 // A function built for an instruction set the build does not assume, one
 // of processor.h's RECECHO_ISA_*: see kernels.h for when it may run. For
-// the helpers that a set's code and the tests share.
+// the helpers that the SSE2 and SSSE3 sets share with the tests
+// (x86/record_window.h).
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define RECECHO_TARGET(isa) __attribute__((target(isa)))
 #else

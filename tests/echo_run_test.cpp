@@ -20,8 +20,8 @@
 #include "input_buffer.h"
 #include "output_buffer.h"
 #include "record_scan.h"
-#include "record_scan_x86.h"
 #include "test_support.h"
+#include "x86/record_window.h"
 
 namespace {
 

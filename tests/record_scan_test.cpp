@@ -15,7 +15,7 @@
 #include "attributes.h"
 #include "implementations.h"
 #include "processor.h"
-#include "record_scan_x86.h"
+#include "x86/record_window.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "line_count_steps.h"
 #include "processor.h"
 #include "record_scan.h"
-#include "record_scan_x86.h"
 #include "space_search_steps.h"
 #include "text_mode_steps.h"
 #include "white_space.h"
 #include "x86/kernels_x86.h"
+#include "x86/record_window.h"
 
 #if RECECHO_X86_VECTORS
 RECECHO_TARGET_BEGIN(RECECHO_ISA_SSE2)
@@ -27,7 +27,7 @@ struct sse2_spaces {
   static constexpr int size = 16;
   static void leave() {}
   static __m128i spaces(const char* p) {
-    return white_space_sse2(_mm_loadu_si128(at16(p)));
+    return record_scan_x86::white_space_sse2(_mm_loadu_si128(at16(p)));
   }
   static std::uint32_t graphs(const char* p) {
     return ~static_cast<std::uint32_t>(_mm_movemask_epi8(spaces(p))) & 0xffff;

@@ -13,10 +13,10 @@
 #include "echo_loop.h"
 #include "processor.h"
 #include "record_scan.h"
-#include "record_scan_x86.h"
 #include "space_search_steps.h"
 #include "white_space.h"
 #include "x86/kernels_x86.h"
+#include "x86/record_window.h"
 
 #if RECECHO_X86_VECTORS
 RECECHO_TARGET_BEGIN(RECECHO_ISA_SSSE3)

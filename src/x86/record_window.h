@@ -1,5 +1,5 @@
-#ifndef RECECHO_RECORD_SCAN_X86_H
-#define RECECHO_RECORD_SCAN_X86_H
+#ifndef RECECHO_X86_RECORD_WINDOW_H
+#define RECECHO_X86_RECORD_WINDOW_H
 
 #include "processor.h"
 
@@ -19,12 +19,22 @@
 #include "white_space.h"
 
 // The record scan by a window of sixteen bytes, written once for any
-// window V and built for each instruction set in record_scan_x86.cpp:
+// window V and built for each instruction set in sse2.cpp and ssse3.cpp:
 // V::classify finds the window's white space, digits and signs, and
 // V::digits joins its digits into a number.
 namespace record_scan_x86 {
 
 using namespace record_scan_steps;
+
+// 0xff in each byte of v that is white space, with SSE2 by compares (the
+// SSSE3 and AVX2 sets take the nibble table, one shuffle and one compare).
+RECECHO_TARGET(RECECHO_ISA_SSE2) inline __m128i white_space_sse2(__m128i v) {
+  const __m128i control =
+      _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_set1_epi8(white_space::lift)),
+                     _mm_set1_epi8(white_space::floor));
+  return _mm_or_si128(control,
+                      _mm_cmpeq_epi8(v, _mm_set1_epi8(white_space::blank)));
+}
 
 // The vector steps' tables.
 struct alignas(16) vector_tables {
