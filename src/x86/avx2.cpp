@@ -2,8 +2,6 @@
 // searches. Its record scan and echo loop are the SSSE3 set's, its text
 // steps the SSE2 set's.
 
-#include <immintrin.h>
-
 #include <cstdint>
 
 #include "attributes.h"
@@ -15,6 +13,8 @@
 #include "x86/kernels_x86.h"
 
 #if RECECHO_X86_VECTORS
+#include <immintrin.h>
+
 RECECHO_TARGET_BEGIN(RECECHO_ISA_AVX2)
 
 namespace {

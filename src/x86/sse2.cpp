@@ -1,7 +1,5 @@
 // The SSE2 set: what every x86-64 processor has, sixteen bytes a step.
 
-#include <immintrin.h>
-
 #include <cstdint>
 
 #include "attributes.h"
@@ -16,6 +14,8 @@
 #include "x86/record_window.h"
 
 #if RECECHO_X86_VECTORS
+#include <immintrin.h>
+
 RECECHO_TARGET_BEGIN(RECECHO_ISA_SSE2)
 
 using record_scan_x86::at16;

@@ -2,8 +2,6 @@
 // sixteen bytes; the record scan's digits by shuffles too. Its line and
 // text steps are the SSE2 set's.
 
-#include <immintrin.h>
-
 #include <cstdint>
 #include <istream>
 #include <ostream>
@@ -19,6 +17,8 @@
 #include "x86/record_window.h"
 
 #if RECECHO_X86_VECTORS
+#include <immintrin.h>
+
 RECECHO_TARGET_BEGIN(RECECHO_ISA_SSSE3)
 
 using record_scan_x86::at16;
