@@ -26,6 +26,7 @@ outcome echo(std::istream& in, input_buffer& buf, std::ostream& out, cls& ss);
 // scan chosen for the run. echo takes the one chosen for the run.
 using echo_loop = outcome(std::istream& in, input_buffer& buf,
                           std::ostream& out, cls& ss);
+// The portable one, as the portable set holds it.
 echo_loop echo_portable_entry;
 
 #endif
