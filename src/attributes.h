@@ -40,12 +40,32 @@
 #define RECECHO_REGISTER_ARGS
 #endif
 
-// A function built for an instruction set the build does not assume, such
-// as "ssse3": see processor.h for when it may run.
+// A function built for an instruction set the build does not assume, one
+// of processor.h's RECECHO_ISA_*: see kernels.h for when it may run. For
+// the helpers that the SSE2 and SSSE3 sets share with the tests
+// (x86/record_window.h).
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define RECECHO_TARGET(isa) __attribute__((target(isa)))
 #else
 #define RECECHO_TARGET(isa)
+#endif
+
+// Every function defined between RECECHO_TARGET_BEGIN(isa) and
+// RECECHO_TARGET_END is built for isa, one of processor.h's RECECHO_ISA_*: only
+// a set's own files open such a region, after all their includes, so that no
+// code shared with other files is built for an instruction set.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define RECECHO_PRAGMA(x) _Pragma(#x)
+#if defined(__clang__)
+#define RECECHO_TARGET_BEGIN(isa) \
+  RECECHO_PRAGMA(                 \
+      clang attribute push(__attribute__((target(isa))), apply_to = function))
+#define RECECHO_TARGET_END RECECHO_PRAGMA(clang attribute pop)
+#else
+#define RECECHO_TARGET_BEGIN(isa) \
+  RECECHO_PRAGMA(GCC push_options) RECECHO_PRAGMA(GCC target(isa))
+#define RECECHO_TARGET_END RECECHO_PRAGMA(GCC pop_options)
+#endif
 #endif
 
 #endif

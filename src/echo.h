@@ -7,7 +7,6 @@
 #include "cls.h"
 #include "input_buffer.h"
 #include "outcome.h"
-#include "processor.h"
 
 // Process-wide stop flag: the echo loop runs while it is zero. Nothing in
 // the program sets it.
@@ -22,11 +21,12 @@ extern std::int32_t II;
 // instructions a record.
 outcome echo(std::istream& in, input_buffer& buf, std::ostream& out, cls& ss);
 
-// The loop's implementations: built for SSSE3 (x86 only), taking the
+// The loop's kernels (kernels.h): built for SSSE3 (x86 only), taking the
 // record scan for SSSE3 into itself, and in portable code, calling the
 // scan chosen for the run. echo takes the one chosen for the run.
 using echo_loop = outcome(std::istream& in, input_buffer& buf,
                           std::ostream& out, cls& ss);
-extern const implementation_table<echo_loop> echo_loops;
+// The portable one, as the portable set holds it.
+echo_loop echo_portable_entry;
 
 #endif

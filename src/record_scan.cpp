@@ -4,6 +4,7 @@
 
 #include "attributes.h"
 #include "decimal.h"
+#include "kernels.h"
 #include "record_scan_steps.h"
 #include "space_search.h"
 #include "word.h"
@@ -84,27 +85,12 @@ const char* scan_record_portable(const char* p, const char* e, signed char& c,
 
 namespace {
 
-const implementation<record_scan> record_scan_implementations[] = {
-#if RECECHO_X86_VECTORS
-    {"ssse3", feature::with_ssse3, scan_record_ssse3},
-    {"sse2", feature::sse2, scan_record_sse2},
-#endif
-    {"portable", 0, scan_record_portable},
-};
-
-}  // namespace
-
-extern const implementation_table<record_scan> record_scans =
-    table_of(record_scan_implementations);
-
-namespace {
-
 // The scan chosen for the run, through the table's pointer: out of the way
 // of a caller that takes the scan for SSSE3 inline, whose registers on a
 // 32-bit machine would otherwise be laid out for the call.
 RECECHO_NOINLINE RECECHO_REGISTER_ARGS const char* scan_chosen(
     const char* p, const char* e, signed char& c, std::int32_t& i) {
-  return chosen<record_scans>::call(p, e, c, i);
+  return chosen<&kernels::scan>::call(p, e, c, i);
 }
 
 }  // namespace
@@ -113,7 +99,7 @@ const char* scan_record(const char* p, const char* e, signed char& c,
                         std::int32_t& i) {
 #if RECECHO_X86_VECTORS
   // Called by name, so that a caller built for SSSE3 can take it inline.
-  if (chosen<record_scans>::run.load(std::memory_order_relaxed) ==
+  if (chosen<&kernels::scan>::run.load(std::memory_order_relaxed) ==
       scan_record_ssse3) {
     return scan_record_ssse3(p, e, c, i);
   }

@@ -15,12 +15,12 @@
 const char* scan_record(const char* p, const char* e, signed char& c,
                         std::int32_t& i);
 
-// The implementations scan_record chooses from: a window of 16 bytes with
-// SSSE3 or with SSE2 (x86 only), and eight bytes at a time in portable
-// code. Each gives the same result as scan_record_bytewise on every input.
+// The kernels scan_record chooses from (kernels.h): a window of 16 bytes
+// with SSSE3 or with SSE2 (x86 only), and eight bytes at a time in
+// portable code. Each gives the same result as scan_record_bytewise on
+// every input.
 using record_scan = const char*(const char* p, const char* e, signed char& c,
                                 std::int32_t& i);
-extern const implementation_table<record_scan> record_scans;
 
 record_scan scan_record_portable;
 #if RECECHO_X86_VECTORS

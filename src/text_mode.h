@@ -72,8 +72,5 @@ struct text_copy {
   char* q;
 };
 using line_copy = text_copy(const char* s, const char* end, char* q);
-extern const implementation_table<special_search> special_searches;
-extern const implementation_table<run_move> run_moves;
-extern const implementation_table<line_copy> line_copies;
 
 #endif

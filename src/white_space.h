@@ -3,17 +3,10 @@
 
 #include <cstdint>
 
-#include "attributes.h"
-#include "processor.h"
-
-#if RECECHO_X86_VECTORS
-#include <immintrin.h>
-#endif
-
 // White space of the classic locale: space, and tab to carriage return
 // ('\t', '\n', '\v', '\f', '\r'). Every other byte, control bytes
 // included, is a graph here. The byte table, the word masks (word.h) and
-// the vector tests below are all built from these three bytes, and
+// the vector tests (x86/) are all built from these three bytes, and
 // checked against the table over every byte.
 namespace white_space {
 
@@ -71,29 +64,5 @@ static_assert(forms_agree(), "a white-space test disagrees with the table");
 }  // namespace white_space
 
 inline bool is_space(unsigned char b) { return white_space::table.space[b]; }
-
-#if RECECHO_X86_VECTORS
-// 0xff in each byte of v that is white space: with SSE2 by compares, with
-// SSSE3 and AVX2 by the nibble table, one shuffle and one compare.
-RECECHO_TARGET("sse2") inline __m128i white_space_sse2(__m128i v) {
-  const __m128i control =
-      _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_set1_epi8(white_space::lift)),
-                     _mm_set1_epi8(white_space::floor));
-  return _mm_or_si128(control,
-                      _mm_cmpeq_epi8(v, _mm_set1_epi8(white_space::blank)));
-}
-
-RECECHO_TARGET("ssse3") inline __m128i white_space_ssse3(__m128i v) {
-  const __m128i table = _mm_loadu_si128(
-      reinterpret_cast<const __m128i*>(white_space::nibbles.at));
-  return _mm_cmpeq_epi8(_mm_shuffle_epi8(table, v), v);
-}
-
-RECECHO_TARGET("avx2") inline __m256i white_space_avx2(__m256i v) {
-  const __m256i table = _mm256_broadcastsi128_si256(_mm_loadu_si128(
-      reinterpret_cast<const __m128i*>(white_space::nibbles.at)));
-  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v);
-}
-#endif
 
 #endif

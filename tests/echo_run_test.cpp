@@ -20,8 +20,8 @@
 #include "input_buffer.h"
 #include "output_buffer.h"
 #include "record_scan.h"
-#include "record_scan_x86.h"
 #include "test_support.h"
+#include "x86/record_window.h"
 
 namespace {
 
@@ -199,7 +199,7 @@ std::string record_by_record(const std::string& input, const setup& s,
                              const sizes& z) {
   const run_hooks hooks;
   echo_run_test.off = true;
-  return echo_result(input, s, z, echo_loops.first[echo_loops.size - 1].run);
+  return echo_result(input, s, z, portable_kernels.echo);
 }
 
 const sizes all_sizes[] = {
@@ -227,7 +227,7 @@ TEST_P(EchoRun, GivesWhatTheLoopGivesRecordByRecord) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, EchoRun, every_implementation(echo_loops),
+INSTANTIATE_TEST_SUITE_P(All, EchoRun, every_implementation(&kernels::echo),
                          implementation_name());
 
 // The loop on a stream that reads from another buffer than the one it is

@@ -165,7 +165,7 @@ TEST_P(EchoLoop, EchoesEveryCase) {
   for (const echo_case& k : echo_cases) expect_echo(k, GetParam().run);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, EchoLoop, every_implementation(echo_loops),
+INSTANTIATE_TEST_SUITE_P(All, EchoLoop, every_implementation(&kernels::echo),
                          implementation_name());
 
 TEST(Echo, ReportsAReadError) {

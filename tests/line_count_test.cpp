@@ -59,10 +59,11 @@ TEST_P(LastLineEnd, FindsItAtEveryLengthAndAlignment) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, LineCount, every_implementation(line_counts),
+INSTANTIATE_TEST_SUITE_P(All, LineCount,
+                         every_implementation(&kernels::count_lines),
                          implementation_name());
 INSTANTIATE_TEST_SUITE_P(All, LastLineEnd,
-                         every_implementation(last_line_end_searches),
+                         every_implementation(&kernels::last_line_end),
                          implementation_name());
 
 }  // namespace

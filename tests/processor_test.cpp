@@ -10,21 +10,14 @@
 #include <cpuid.h>
 #endif
 
-#include "echo.h"
-#include "line_count.h"
-#include "record_scan.h"
-#include "space_search.h"
-#include "text_mode.h"
+#include "implementations.h"
+#include "kernels.h"
 
 namespace {
 
-// Each table's choice for stated features: a feature test swapped or left
-// out of a table picks another implementation for some processor, which
-// this machine alone would never show.
-template <class Function>
-std::string picks(const implementation_table<Function>& table, unsigned have) {
-  return choose(table, have).name;
-}
+// Each routine's choice for stated features: a feature test swapped or
+// left out of a set picks another implementation for some processor,
+// which this machine alone would never show.
 
 #if RECECHO_X86_VECTORS
 constexpr unsigned none = 0;
@@ -35,54 +28,56 @@ constexpr unsigned avx2 = feature::with_avx2;
 constexpr unsigned avx2_alone = feature::with_ssse3 | feature::avx2;
 
 TEST(Choose, TheRecordScanByFeatures) {
-  EXPECT_EQ(picks(record_scans, none), "portable");
-  EXPECT_EQ(picks(record_scans, sse2), "sse2");
-  EXPECT_EQ(picks(record_scans, ssse3), "ssse3");
-  EXPECT_EQ(picks(record_scans, avx2), "ssse3");
-  EXPECT_EQ(picks(record_scans, feature::ssse3), "portable");  // no SSE2
+  EXPECT_EQ(picks(&kernels::scan, none), "portable");
+  EXPECT_EQ(picks(&kernels::scan, sse2), "sse2");
+  EXPECT_EQ(picks(&kernels::scan, ssse3), "ssse3");
+  EXPECT_EQ(picks(&kernels::scan, avx2), "ssse3");
+  EXPECT_EQ(picks(&kernels::scan, feature::ssse3), "portable");  // no SSE2
 }
 
 TEST(Choose, TheEchoLoopByFeatures) {
-  EXPECT_EQ(picks(echo_loops, none), "portable");
-  EXPECT_EQ(picks(echo_loops, sse2), "portable");
-  EXPECT_EQ(picks(echo_loops, ssse3), "ssse3");
-  EXPECT_EQ(picks(echo_loops, avx2), "ssse3");
+  EXPECT_EQ(picks(&kernels::echo, none), "portable");
+  EXPECT_EQ(picks(&kernels::echo, sse2), "portable");
+  EXPECT_EQ(picks(&kernels::echo, ssse3), "ssse3");
+  EXPECT_EQ(picks(&kernels::echo, avx2), "ssse3");
 }
 
 TEST(Choose, TheWhiteSpaceSearchesByFeatures) {
-  for (const auto* table : {&white_space_skips, &last_graph_searches}) {
-    EXPECT_EQ(picks(*table, none), "portable");
-    EXPECT_EQ(picks(*table, sse2), "sse2");
-    EXPECT_EQ(picks(*table, ssse3), "ssse3");
-    EXPECT_EQ(picks(*table, avx2_alone), "ssse3");
-    EXPECT_EQ(picks(*table, avx2), "avx2");
-    EXPECT_EQ(picks(*table, feature::avx2), "portable");
+  for (const auto routine :
+       {&kernels::skip_white_space, &kernels::last_graph}) {
+    EXPECT_EQ(picks(routine, none), "portable");
+    EXPECT_EQ(picks(routine, sse2), "sse2");
+    EXPECT_EQ(picks(routine, ssse3), "ssse3");
+    EXPECT_EQ(picks(routine, avx2_alone), "ssse3");
+    EXPECT_EQ(picks(routine, avx2), "avx2");
+    EXPECT_EQ(picks(routine, feature::avx2), "portable");
   }
 }
 
 TEST(Choose, TheLineSearchesByFeatures) {
-  EXPECT_EQ(picks(line_counts, none), "portable");
-  EXPECT_EQ(picks(line_counts, sse2), "sse2");
-  EXPECT_EQ(picks(line_counts, ssse3), "sse2");
-  EXPECT_EQ(picks(line_counts, avx2_alone), "sse2");
-  EXPECT_EQ(picks(line_counts, avx2), "avx2");
-  EXPECT_EQ(picks(last_line_end_searches, none), "portable");
-  EXPECT_EQ(picks(last_line_end_searches, sse2), "sse2");
-  EXPECT_EQ(picks(last_line_end_searches, avx2_alone), "sse2");
-  EXPECT_EQ(picks(last_line_end_searches, avx2), "avx2");
+  EXPECT_EQ(picks(&kernels::count_lines, none), "portable");
+  EXPECT_EQ(picks(&kernels::count_lines, sse2), "sse2");
+  EXPECT_EQ(picks(&kernels::count_lines, ssse3), "sse2");
+  EXPECT_EQ(picks(&kernels::count_lines, avx2_alone), "sse2");
+  EXPECT_EQ(picks(&kernels::count_lines, avx2), "avx2");
+  EXPECT_EQ(picks(&kernels::last_line_end, none), "portable");
+  EXPECT_EQ(picks(&kernels::last_line_end, sse2), "sse2");
+  EXPECT_EQ(picks(&kernels::last_line_end, avx2_alone), "sse2");
+  EXPECT_EQ(picks(&kernels::last_line_end, avx2), "avx2");
 }
 TEST(Choose, TheTextModeStepsByFeatures) {
-  EXPECT_EQ(picks(special_searches, none), "portable");
-  EXPECT_EQ(picks(special_searches, sse2), "sse2");
-  EXPECT_EQ(picks(run_moves, none), "portable");
-  EXPECT_EQ(picks(run_moves, avx2), "sse2");
-  EXPECT_EQ(picks(line_copies, none), "portable");
-  EXPECT_EQ(picks(line_copies, ssse3), "sse2");
+  EXPECT_EQ(picks(&kernels::find_special, none), "portable");
+  EXPECT_EQ(picks(&kernels::find_special, sse2), "sse2");
+  EXPECT_EQ(picks(&kernels::move_run, none), "portable");
+  EXPECT_EQ(picks(&kernels::move_run, avx2), "sse2");
+  EXPECT_EQ(picks(&kernels::copy_lines, none), "portable");
+  EXPECT_EQ(picks(&kernels::copy_lines, ssse3), "sse2");
 }
 
-// Every table at every level of the instruction sets a processor may
-// have: an entry that asks more than its code uses, or less, picks another
-// implementation at some level.
+// The set and each routine at every level of the instruction sets a
+// processor may have: a set that asks more than its code uses, or less,
+// or that takes another set's routine where it has a better one, picks
+// another implementation at some level.
 const unsigned levels[] = {
     none,
     sse2,
@@ -93,10 +88,16 @@ const unsigned levels[] = {
 };
 
 template <class Function>
-std::vector<std::string> picks_at_every_level(
-    const implementation_table<Function>& table) {
+std::vector<std::string> picks_at_every_level(Function* kernels::*routine) {
   std::vector<std::string> names;
-  for (const unsigned have : levels) names.push_back(picks(table, have));
+  for (const unsigned have : levels) names.push_back(picks(routine, have));
+  return names;
+}
+
+std::vector<std::string> sets_at_every_level() {
+  std::vector<std::string> names;
+  for (const unsigned have : levels)
+    names.emplace_back(choose_kernels(have).name);
   return names;
 }
 
@@ -107,34 +108,36 @@ TEST(Choose, EveryTableAtEveryLevel) {
   const names line_steps = {"portable", "sse2", "sse2", "sse2", "sse2", "avx2"};
   const names text_steps = {"portable", "sse2", "sse2", "sse2", "sse2", "sse2"};
   const std::pair<const char*, std::pair<names, names>> rows[] = {
-      {"record_scans",
-       {picks_at_every_level(record_scans),
+      {"the set", {sets_at_every_level(), vector_steps}},
+      {"scan",
+       {picks_at_every_level(&kernels::scan),
         {"portable", "sse2", "ssse3", "ssse3", "ssse3", "ssse3"}}},
-      {"echo_loops",
-       {picks_at_every_level(echo_loops),
+      {"echo",
+       {picks_at_every_level(&kernels::echo),
         {"portable", "portable", "ssse3", "ssse3", "ssse3", "ssse3"}}},
-      {"white_space_skips",
-       {picks_at_every_level(white_space_skips), vector_steps}},
-      {"last_graph_searches",
-       {picks_at_every_level(last_graph_searches), vector_steps}},
-      {"line_counts", {picks_at_every_level(line_counts), line_steps}},
-      {"last_line_end_searches",
-       {picks_at_every_level(last_line_end_searches), line_steps}},
-      {"special_searches",
-       {picks_at_every_level(special_searches), text_steps}},
-      {"run_moves", {picks_at_every_level(run_moves), text_steps}},
-      {"line_copies", {picks_at_every_level(line_copies), text_steps}},
+      {"skip_white_space",
+       {picks_at_every_level(&kernels::skip_white_space), vector_steps}},
+      {"last_graph",
+       {picks_at_every_level(&kernels::last_graph), vector_steps}},
+      {"count_lines",
+       {picks_at_every_level(&kernels::count_lines), line_steps}},
+      {"last_line_end",
+       {picks_at_every_level(&kernels::last_line_end), line_steps}},
+      {"find_special",
+       {picks_at_every_level(&kernels::find_special), text_steps}},
+      {"move_run", {picks_at_every_level(&kernels::move_run), text_steps}},
+      {"copy_lines", {picks_at_every_level(&kernels::copy_lines), text_steps}},
   };
-  for (const auto& [table, got_wanted] : rows) {
+  for (const auto& [routine, got_wanted] : rows) {
     EXPECT_EQ(got_wanted.first, got_wanted.second)
-        << table << ", at: none, SSE2, SSSE3, AVX2 alone, AVX2 and BMI1, "
+        << routine << ", at: none, SSE2, SSSE3, AVX2 alone, AVX2 and BMI1, "
         << "AVX2 and both BMI sets";
   }
 }
 #else
 TEST(Choose, OnlyThePortableCode) {
-  EXPECT_EQ(picks(record_scans, ~0u), "portable");
-  EXPECT_EQ(picks(echo_loops, ~0u), "portable");
+  EXPECT_EQ(picks(&kernels::scan, ~0u), "portable");
+  EXPECT_EQ(picks(&kernels::echo, ~0u), "portable");
 }
 #endif
 
@@ -197,9 +200,9 @@ TEST(ProcessorFeatures, AsTheProcessorSays) {
 
 // What a run here picks is what this processor's features pick.
 TEST(Choose, ThisProcessor) {
-  EXPECT_STREQ(chosen<echo_loops>::get().name,
-               picks(echo_loops, processor_features()).c_str());
-  EXPECT_TRUE(runs_here(chosen<record_scans>::get()));
+  EXPECT_STREQ(chosen_kernels().name,
+               choose_kernels(processor_features()).name);
+  EXPECT_TRUE(runs_here(chosen_kernels()));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "attributes.h"
 #include "implementations.h"
 #include "processor.h"
-#include "record_scan_x86.h"
+#include "x86/record_window.h"
 
 namespace {
 
@@ -202,10 +202,12 @@ RECECHO_ALWAYS_INLINE inline bool first_window_settles(const char* p,
                                        record_scan_steps::field_refs{c, i});
 }
 
-RECECHO_TARGET("ssse3") bool settles_ssse3(const char* p, const char* e) {
+RECECHO_TARGET(RECECHO_ISA_SSSE3)
+bool settles_ssse3(const char* p, const char* e) {
   return first_window_settles<record_scan_x86::ssse3>(p, e);
 }
-RECECHO_TARGET("sse2") bool settles_sse2(const char* p, const char* e) {
+RECECHO_TARGET(RECECHO_ISA_SSE2)
+bool settles_sse2(const char* p, const char* e) {
   return first_window_settles<record_scan_x86::sse2>(p, e);
 }
 
@@ -245,27 +247,27 @@ INSTANTIATE_TEST_SUITE_P(All, RecordScanWindow, every_implementation(windows),
                          implementation_name());
 #endif
 
-INSTANTIATE_TEST_SUITE_P(All, RecordScan, every_implementation(record_scans),
+INSTANTIATE_TEST_SUITE_P(All, RecordScan, every_implementation(&kernels::scan),
                          implementation_name());
 
 // The scan in use is the best implementation this processor runs, and the
 // portable one, last, runs anywhere.
 TEST(ScanRecord, TakesTheBestImplementationThisProcessorRuns) {
-  ASSERT_GT(record_scans.size, 0u);
-  const implementation<record_scan>& last =
-      record_scans.first[record_scans.size - 1];
-  EXPECT_STREQ(last.name, "portable");
-  EXPECT_TRUE(runs_here(last));
-  const implementation<record_scan>* best = record_scans.begin();
+  const std::vector<implementation<record_scan>> scans =
+      implementations_of(&kernels::scan);
+  ASSERT_FALSE(scans.empty());
+  EXPECT_STREQ(scans.back().name, "portable");
+  EXPECT_TRUE(runs_here(scans.back()));
+  auto best = scans.begin();
   while (!runs_here(*best)) ++best;
-  EXPECT_STREQ(choose(record_scans, processor_features()).name, best->name);
+  EXPECT_EQ(picks(&kernels::scan, processor_features()), best->name);
   const exact_bytes text("x -42" + std::string(60, ' '));
   signed char c = 0;
   std::int32_t i = 0;
   EXPECT_EQ(scan_record(text.begin(), text.end(), c, i), text.begin() + 5);
   EXPECT_EQ(c, 'x');
   EXPECT_EQ(i, -42);
-  EXPECT_EQ(chosen<record_scans>::run.load(), best->run);
+  EXPECT_EQ(chosen<&kernels::scan>::run.load(), best->run);
 }
 
 // The record scan in use (a vector step on most processors) against the

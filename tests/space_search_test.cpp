@@ -93,10 +93,10 @@ TEST_P(LastGraph, EveryByteValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, WhiteSpaceSkip,
-                         every_implementation(white_space_skips),
+                         every_implementation(&kernels::skip_white_space),
                          implementation_name());
 INSTANTIATE_TEST_SUITE_P(All, LastGraph,
-                         every_implementation(last_graph_searches),
+                         every_implementation(&kernels::last_graph),
                          implementation_name());
 
 }  // namespace

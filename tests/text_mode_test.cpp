@@ -361,8 +361,7 @@ TEST_P(SpecialSearch, FindsTheFirstCrOrCtrlZ) {
     for (std::size_t to = from; to <= t.size(); to += 1 + to / 50) {
       char* const p = t.data() + from;
       const char* const e = t.data() + to;
-      ASSERT_EQ(GetParam().run(p, e),
-                special_searches.first[special_searches.size - 1].run(p, e))
+      ASSERT_EQ(GetParam().run(p, e), portable_kernels.find_special(p, e))
           << from << " " << to;
     }
   }
@@ -383,8 +382,7 @@ TEST_P(RunMove, MovesTheRunDown) {
         return t.substr(0, moved) + "|" + t.substr(left) + "|" +
                std::to_string(left);
       };
-      ASSERT_EQ(run(GetParam().run),
-                run(run_moves.first[run_moves.size - 1].run))
+      ASSERT_EQ(run(GetParam().run), run(portable_kernels.move_run))
           << gap << " " << from;
     }
   }
@@ -399,8 +397,7 @@ TEST_P(LineCopy, WritesEachLfAsCrLf) {
         const text_copy r = f(text.data() + from, text.data() + to, out.data());
         return std::make_pair(r.s - text.data(), r.q - out.data());
       };
-      ASSERT_EQ(copy(a, GetParam().run),
-                copy(b, line_copies.first[line_copies.size - 1].run))
+      ASSERT_EQ(copy(a, GetParam().run), copy(b, portable_kernels.copy_lines))
           << from << " " << to;
       ASSERT_EQ(a, b) << from << " " << to;
     }
@@ -408,11 +405,12 @@ TEST_P(LineCopy, WritesEachLfAsCrLf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, SpecialSearch,
-                         every_implementation(special_searches),
+                         every_implementation(&kernels::find_special),
                          implementation_name());
-INSTANTIATE_TEST_SUITE_P(All, RunMove, every_implementation(run_moves),
+INSTANTIATE_TEST_SUITE_P(All, RunMove, every_implementation(&kernels::move_run),
                          implementation_name());
-INSTANTIATE_TEST_SUITE_P(All, LineCopy, every_implementation(line_copies),
+INSTANTIATE_TEST_SUITE_P(All, LineCopy,
+                         every_implementation(&kernels::copy_lines),
                          implementation_name());
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "attributes.h"
+#include "implementations.h"
 #include "line_count.h"
 #include "processor.h"
 #include "space_search.h"
@@ -92,7 +93,7 @@ std::vector<layout> layouts() {
 template <class Function>
 struct routine {
   const char* name;
-  const implementation_table<Function>& table;
+  Function* kernels::*routine;
   char fill;    // the bytes it passes over
   char sought;  // the byte it looks for
 };
@@ -101,7 +102,7 @@ struct routine {
 // layouts that leave the state in use are named.
 template <class Function>
 void check(const routine<Function>& r) {
-  for (const implementation<Function>& impl : r.table) {
+  for (const implementation<Function>& impl : implementations_of(r.routine)) {
     if (!runs_here(impl)) continue;
     int failed = 0;
     for (const layout& l : layouts()) {
@@ -127,11 +128,12 @@ TEST(VectorState, EveryRoutineLeavesTheUpperStateClearOnEveryExit) {
     GTEST_SKIP() << "the processor has no AVX or cannot say which state is "
                     "in use (XGETBV with ECX = 1)";
   }
-  check(routine<line_count>{"count_lines", line_counts, 'x', '\n'});
-  check(routine<line_end_search>{"last_line_end", last_line_end_searches, 'x',
+  check(routine<line_count>{"count_lines", &kernels::count_lines, 'x', '\n'});
+  check(routine<line_end_search>{"last_line_end", &kernels::last_line_end, 'x',
                                  '\n'});
-  check(routine<graph_search>{"skip_white_space", white_space_skips, ' ', 'x'});
-  check(routine<graph_search>{"last_graph", last_graph_searches, ' ', 'x'});
+  check(routine<graph_search>{"skip_white_space", &kernels::skip_white_space,
+                              ' ', 'x'});
+  check(routine<graph_search>{"last_graph", &kernels::last_graph, ' ', 'x'});
 }
 
 #else

@@ -1,5 +1,5 @@
-#ifndef RECECHO_RECORD_SCAN_X86_H
-#define RECECHO_RECORD_SCAN_X86_H
+#ifndef RECECHO_X86_RECORD_WINDOW_H
+#define RECECHO_X86_RECORD_WINDOW_H
 
 #include "processor.h"
 
@@ -19,12 +19,22 @@
 #include "white_space.h"
 
 // The record scan by a window of sixteen bytes, written once for any
-// window V and built for each instruction set in record_scan_x86.cpp:
+// window V and built for each instruction set in sse2.cpp and ssse3.cpp:
 // V::classify finds the window's white space, digits and signs, and
 // V::digits joins its digits into a number.
 namespace record_scan_x86 {
 
 using namespace record_scan_steps;
+
+// 0xff in each byte of v that is white space, with SSE2 by compares (the
+// SSSE3 and AVX2 sets take the nibble table, one shuffle and one compare).
+RECECHO_TARGET(RECECHO_ISA_SSE2) inline __m128i white_space_sse2(__m128i v) {
+  const __m128i control =
+      _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_set1_epi8(white_space::lift)),
+                     _mm_set1_epi8(white_space::floor));
+  return _mm_or_si128(control,
+                      _mm_cmpeq_epi8(v, _mm_set1_epi8(white_space::blank)));
+}
 
 // The vector steps' tables.
 struct alignas(16) vector_tables {
@@ -115,7 +125,7 @@ struct halves {
   std::uint32_t low;
 };
 
-RECECHO_TARGET("sse2") inline std::uint32_t digit_bits(__m128i v) {
+RECECHO_TARGET(RECECHO_ISA_SSE2) inline std::uint32_t digit_bits(__m128i v) {
   const vector_tables& t = constants();
   return static_cast<std::uint32_t>(_mm_movemask_epi8(
       _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_load_si128(at16(t.plus70))),
@@ -123,7 +133,7 @@ RECECHO_TARGET("sse2") inline std::uint32_t digit_bits(__m128i v) {
 }
 
 // The masks of a window whose white space is given.
-RECECHO_TARGET("sse2")
+RECECHO_TARGET(RECECHO_ISA_SSE2)
 inline window_masks masks_with(std::uint32_t space, __m128i v) {
   const vector_tables& t = constants();
   if constexpr (sizeof(void*) < 8) return {space, digit_bits(v), 0, 0};
@@ -135,7 +145,7 @@ inline window_masks masks_with(std::uint32_t space, __m128i v) {
 }
 
 // Eight values of 0 to 99, each two digits of sixteen: fours, then eights.
-RECECHO_TARGET("sse2") inline halves join_pairs(__m128i pairs) {
+RECECHO_TARGET(RECECHO_ISA_SSE2) inline halves join_pairs(__m128i pairs) {
   const vector_tables& t = constants();
   __m128i x = _mm_madd_epi16(pairs, _mm_load_si128(at16(t.hundred_one)));
   x = _mm_packs_epi32(x, x);  // 0 to 9999: no saturation
@@ -146,7 +156,7 @@ RECECHO_TARGET("sse2") inline halves join_pairs(__m128i pairs) {
 
 // The len digits ending s bytes into the 16 at q, as their values at the
 // end of 16 bytes with zeros before them, then as two numbers.
-RECECHO_TARGET("ssse3")
+RECECHO_TARGET(RECECHO_ISA_SSSE3)
 inline halves digits_by_shuffle(const char* q, unsigned s, unsigned len) {
   const vector_tables& t = constants();
   const __m128i moved = _mm_shuffle_epi8(_mm_loadu_si128(at16(q)),
@@ -163,7 +173,7 @@ struct ssse3 {
                                    signed char& c, std::int32_t& i);
   static constexpr int size = 16;
   static constexpr std::uint32_t all = 0xffff;
-  RECECHO_TARGET("ssse3")
+  RECECHO_TARGET(RECECHO_ISA_SSSE3)
   static window_masks classify(const char* p, [[maybe_unused]] const char* e) {
     assert(e - p >= size);
     const __m128i v = _mm_loadu_si128(at16(p));
@@ -173,7 +183,7 @@ struct ssse3 {
         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(space, v))),
         v);
   }
-  RECECHO_TARGET("ssse3")
+  RECECHO_TARGET(RECECHO_ISA_SSSE3)
   static halves digits(const char* p, [[maybe_unused]] const char* e,
                        unsigned end, unsigned len) {
     assert(e - p >= size);
@@ -188,14 +198,14 @@ struct sse2 {
                                    signed char& c, std::int32_t& i);
   static constexpr int size = 16;
   static constexpr std::uint32_t all = 0xffff;
-  RECECHO_TARGET("sse2")
+  RECECHO_TARGET(RECECHO_ISA_SSE2)
   static window_masks classify(const char* p, [[maybe_unused]] const char* e) {
     assert(e - p >= size);
     const __m128i v = _mm_loadu_si128(at16(p));
     return masks_with(
         static_cast<std::uint32_t>(_mm_movemask_epi8(white_space_sse2(v))), v);
   }
-  RECECHO_TARGET("sse2")
+  RECECHO_TARGET(RECECHO_ISA_SSE2)
   static halves digits(const char* p, [[maybe_unused]] const char* e,
                        unsigned end, unsigned len) {
     assert(e - p >= size);
@@ -372,7 +382,7 @@ RECECHO_ALWAYS_INLINE inline const char* scan_past_window(const char* p,
 // first byte that differs from the limit's is above it if no byte before
 // it is below: a bit of above under the lowest of below (or with below
 // 0). The limit's bytes past its digits are above none.
-RECECHO_TARGET("sse2")
+RECECHO_TARGET(RECECHO_ISA_SSE2)
 inline bool beyond_limit(__m128i digits, bool negative, unsigned len) {
   assert(len >= 1 && len <= 10);
   const __m128i limit = _mm_load_si128(
@@ -389,7 +399,7 @@ inline bool beyond_limit(__m128i digits, bool negative, unsigned len) {
 // usual line's way, and given all by value, so that the usual line keeps
 // its own in registers. Gives the line's end, or null where the number is
 // out of range.
-RECECHO_TARGET("ssse3")
+RECECHO_TARGET(RECECHO_ISA_SSSE3)
 RECECHO_NOINLINE inline char* number_line(const char* p, const char* e,
                                           unsigned at, number_place n, char* q,
                                           const char* limit) {
@@ -413,7 +423,7 @@ struct ssse3_lines {
           : line_writer::line_room;
 
   // The record in the window at p, as in_window takes it, and its line.
-  RECECHO_TARGET("ssse3")
+  RECECHO_TARGET(RECECHO_ISA_SSSE3)
   RECECHO_ALWAYS_INLINE static bool in_window(const char* p, const char* e,
                                               const char*& end, unsigned& at,
                                               char*& q, const char* limit) {
@@ -421,7 +431,9 @@ struct ssse3_lines {
     const window_masks m = ssse3::classify(p, e);
     const std::uint32_t graphs = ~m.space & ssse3::all;
     const std::uint32_t after = graphs & (graphs - 1);
-    if (after == 0) {  // no byte after the character
+    // The good record's path laid out straight: the compiler's guess at
+    // these two branches otherwise turns with unrelated changes.
+    if (RECECHO_UNLIKELY(after == 0)) {  // no byte after the character
       at = graphs == 0 ? 0 : static_cast<unsigned>(rececho_low_bit(graphs));
       return false;
     }
@@ -440,7 +452,9 @@ struct ssse3_lines {
       const __m128i digits =
           _mm_shuffle_epi8(_mm_loadu_si128(at16(p)),
                            _mm_loadu_si128(at16(constants().down + start)));
-      if (beyond_limit(digits, n.negative, n.len)) return true;
+      if (RECECHO_UNLIKELY(beyond_limit(digits, n.negative, n.len))) {
+        return true;
+      }
       q = line_writer::digits_line(q, limit, static_cast<signed char>(p[at]),
                                    n.negative, n.len, digits);
     }
@@ -452,7 +466,7 @@ struct ssse3_lines {
   // set, calls it. A window at p, then one at the character where the
   // first found it but not all of the record, as scan_past_window takes
   // them; anything else as the scan takes it.
-  RECECHO_TARGET("ssse3")
+  RECECHO_TARGET(RECECHO_ISA_SSSE3)
   static const char* take(const char* p, const char* e, char*& q,
                           const char* limit) {
     assert(p <= e && limit - q >= room);
