@@ -3,12 +3,14 @@
 
 #include <cstdint>
 
+#include "word.h"
+
 // Decimal conversion in the lanes of a 64-bit word: eight digits to a
 // number and a number to eight digits, with no division.
 namespace decimal {
 
-using u64 = std::uint64_t;
-constexpr u64 ones = ~u64{0} / 255;
+using word::ones;
+using word::u64;
 
 // Division by d of every x < limit as x * multiplier >> shift, with the
 // least shift whose multiplier, 2^shift / d rounded up, errs by so little

@@ -16,6 +16,7 @@
 #include "record_scan.h"
 #include "record_scan_steps.h"
 #include "space_search.h"
+#include "vector_state.h"
 #include "white_space.h"
 
 // The record scan by a window of sixteen bytes, written once for any
@@ -63,9 +64,12 @@ constexpr vector_tables make_vector_tables() {
     t.down[k] = static_cast<std::int8_t>(k);
   }
   for (int k = 0; k < 11 * 32; ++k) t.limits[k] = 127;
-  for (int k = 0; k < 10; ++k) {
-    t.limits[10 * 32 + k] = static_cast<std::int8_t>("2147483647"[k]);
-    t.limits[10 * 32 + 16 + k] = static_cast<std::int8_t>("2147483648"[k]);
+  for (int negative = 0; negative < 2; ++negative) {
+    std::uint32_t m = largest_magnitude(negative != 0);
+    for (int k = 9; k >= 0; --k, m /= 10) {
+      t.limits[10 * 32 + 16 * negative + k] =
+          static_cast<std::int8_t>('0' + m % 10);
+    }
   }
   for (int k = 0; k < 16; ++k) {
     t.space[k] = white_space::nibbles.at[k];
@@ -93,11 +97,6 @@ inline const vector_tables& constants() {
   const vector_tables* t = &tables;
   __asm__("" : "+r"(t));
   return *t;
-}
-
-template <typename T>
-const __m128i* at16(const T* p) {
-  return reinterpret_cast<const __m128i*>(p);
 }
 
 // Bits of the bytes of a window that are white space, digits, and (on a
@@ -274,7 +273,7 @@ RECECHO_ALWAYS_INLINE inline bool place_number(const char* p,
 // out of range for the sign. The high half holds two digits at most. By a
 // 64-bit sum where the machine adds in 64 bits.
 inline bool magnitude_of(halves d, bool negative, std::uint32_t& m) {
-  const std::uint32_t limit = 2147483647u + static_cast<unsigned>(negative);
+  const std::uint32_t limit = largest_magnitude(negative);
   if (sizeof(void*) >= 8) {
     const std::uint64_t sum = std::uint64_t{d.high} * 100000000u + d.low;
     if (sum > limit) return false;
