@@ -43,7 +43,10 @@ constexpr std::uint32_t largest_magnitude(bool negative) {
 inline void set_fields(char ch, bool negative, std::uint32_t magnitude,
                        signed char& c, std::int32_t& i) {
   c = static_cast<signed char>(ch);
-  // Negated by arithmetic, not a branch on a sign that may come at random.
+  // Negated by arithmetic, not a branch on a sign that may come at random:
+  // Bit Twiddling Hacks' "Conditionally negate a value without branching".
+  // Negative 5: flip is 0xffffffff, 5 ^ flip is 0xfffffffa, and that less
+  // flip is 0xfffffffb, -5.
   const std::uint32_t flip = 0u - static_cast<std::uint32_t>(negative);
   i = static_cast<std::int32_t>((magnitude ^ flip) - flip);
 }
