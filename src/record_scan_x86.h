@@ -16,7 +16,6 @@
 #include "record_scan.h"
 #include "record_scan_steps.h"
 #include "space_search.h"
-#include "vector_state.h"
 #include "white_space.h"
 
 // The record scan by a window of sixteen bytes, written once for any
@@ -98,6 +97,11 @@ inline const vector_tables& constants() {
   const vector_tables* t = &tables;
   __asm__("" : "+r"(t));
   return *t;
+}
+
+template <typename T>
+const __m128i* at16(const T* p) {
+  return reinterpret_cast<const __m128i*>(p);
 }
 
 // Bits of the bytes of a window that are white space, digits, and (on a

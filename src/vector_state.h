@@ -15,12 +15,6 @@
 // code, portable tails included.
 RECECHO_TARGET("avx")
 RECECHO_ALWAYS_INLINE inline void leave_avx() { _mm256_zeroupper(); }
-
-// Bytes or a table at p as the 16-byte vector that the loads take.
-template <typename T>
-const __m128i* at16(const T* p) {
-  return reinterpret_cast<const __m128i*>(p);
-}
 #endif
 
 #endif
