@@ -276,12 +276,7 @@ void step(twin& t, unsigned op, unsigned arg) {
 
 // What a step threw, "" if nothing.
 std::string caught(twin& t, unsigned op, unsigned arg) {
-  try {
-    step(t, op, arg);
-  } catch (const std::ios_base::failure&) {
-    return "failure";
-  }
-  return "";
+  return attempt([&] { step(t, op, arg); });
 }
 
 void compare(twin& a, twin& b, const std::string& what, const std::string& ta,

@@ -354,16 +354,7 @@ void step(twin& t, unsigned op, unsigned arg) {
 
 // What a step threw, "" if nothing.
 std::string caught(twin& t, unsigned op, unsigned arg) {
-  try {
-    step(t, op, arg);
-  } catch (const std::ios_base::failure&) {
-    return "failure";
-  } catch (const test_error&) {
-    return "test_error";
-  } catch (const std::bad_alloc&) {
-    return "bad_alloc";
-  }
-  return "";
+  return attempt([&] { step(t, op, arg); });
 }
 
 void check(bool same, const std::string& what, const std::string& a,

@@ -284,13 +284,10 @@ void step(twin& t, unsigned op, unsigned arg, bytes_in& in) {
   }
 }
 
+// What a step threw, "" if nothing; each twin reads the step's bytes from
+// a copy of its own.
 std::string caught(twin& t, unsigned op, unsigned arg, bytes_in in) {
-  try {
-    step(t, op, arg, in);
-  } catch (const std::ios_base::failure&) {
-    return "failure";
-  }
-  return "";
+  return attempt([&] { step(t, op, arg, in); });
 }
 
 void compare(twin& a, twin& b, twin& s, const std::string& what,

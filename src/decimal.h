@@ -3,17 +3,22 @@
 
 #include <cstdint>
 
+#include "word.h"
+
 // Decimal conversion in the lanes of a 64-bit word: eight digits to a
 // number and a number to eight digits, with no division.
 namespace decimal {
 
-using u64 = std::uint64_t;
-constexpr u64 ones = ~u64{0} / 255;
+using word::ones;
+using word::u64;
 
 // Division by d of every x < limit as x * multiplier >> shift, with the
 // least shift whose multiplier, 2^shift / d rounded up, errs by so little
 // that (limit - 1) * (multiplier * d - 2^shift) < 2^shift: then x / d and
 // x * multiplier / 2^shift differ by less than 1 / d, and have one floor.
+// The method is Granlund and Montgomery's ("Division by Invariant Integers
+// using Multiplication", PLDI 1994). For d = 10 and limit 100 it gives
+// 103 and 10: 99 * 103 >> 10 is 9.
 struct reciprocal {
   u64 multiplier;
   int shift;
@@ -26,7 +31,12 @@ constexpr reciprocal reciprocal_of(u64 d, u64 limit) {
 }
 
 // The number that eight digit values (0 to 9, the first the most
-// significant) stand for: pairs, then fours, then the eight.
+// significant) stand for: pairs, then fours, then the eight, by the
+// technique of fast_float's and simdjson's parse_eight_digits_unrolled in
+// a form of its own. The values of "12345678" (1 in the low
+// byte) become 12, 34, 56 and 78 in bytes 0, 2, 4 and 6, then
+// 12 * 10^6 + 56 * 100 and 34 * 10^4 + 78 in the high half of two
+// products, whose sum is 12345678.
 constexpr std::uint32_t number(u64 w) {
   w = w * 10 + (w >> 8);
   w = ((w & 0x000000ff000000ff) * (100 + (u64{1000000} << 32)) +
@@ -56,18 +66,24 @@ constexpr bool number_exact() {
   return true;
 }
 static_assert(number_exact(), "number misreads a digit");
+static_assert(number(values(12345678)) == 12345678,
+              "number disagrees with its example");
 }  // namespace check
 
 // The eight decimal digits of m < 100000000, as text, leading zeros and all:
 // two fours in 32-bit lanes, then four pairs and eight digits in 16- and
 // 8-bit lanes, each lane divided by multiplying, no product leaving its lane
-// nor a quotient reaching into the next.
+// nor a quotient reaching into the next. 12345678 becomes the fours 1234
+// and 5678, the pairs 12, 34, 56 and 78, then the digits 1 to 8, the text
+// "12345678".
 constexpr reciprocal four_by_100 = reciprocal_of(100, 10000);
 // m / 10000 for m < 10^8, by a multiply that fits 64 bits.
 constexpr reciprocal by_10000 = reciprocal_of(10000, 100000000);
 static_assert(by_10000.multiplier <= ~u64{0} / 99999999,
               "m / 10000 overflows 64 bits");
 constexpr reciprocal pair_by_10 = reciprocal_of(10, 100);
+static_assert(pair_by_10.multiplier == 103 && pair_by_10.shift == 10,
+              "reciprocal_of disagrees with its example");
 // A lane's product stays in the lane, and the next lane's low bits, shifted
 // down with it, stay above the bits the quotient is masked to (7 and 4).
 static_assert(9999 * four_by_100.multiplier < u64{1} << 32 &&
@@ -88,6 +104,8 @@ constexpr u64 text(std::uint32_t m) {
   w = q | (w - q * 10) << 8;  // eight digits
   return w | ones * '0';
 }
+static_assert(text(12345678) == 0x3837363534333231,  // "12345678"
+              "text disagrees with its example");
 
 }  // namespace decimal
 

@@ -17,8 +17,7 @@ extern std::int32_t II;
 // followed by its echo. What the loop runs of its caller's (buf's source,
 // the flush of its tie, the streams' locales) must leave out's buffer, tie
 // and unitbuf flag as they were: those are looked at once, before the
-// first line, where looking at them for every line would cost some eight
-// instructions a record.
+// first line, not again for every line.
 outcome echo(std::istream& in, input_buffer& buf, std::ostream& out, cls& ss);
 
 // The loop's kernels (kernels.h): built for SSSE3 (x86 only), taking the

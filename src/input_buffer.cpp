@@ -4,7 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
-input_buffer::input_buffer(source read, std::ostream* tie, std::size_t size)
+input_buffer::input_buffer(byte_source read, std::ostream* tie,
+                           std::size_t size)
     : read_(std::move(read)), tie_(tie), buf_(size), history_(buf_.data()) {
   if (size == 0) throw std::invalid_argument("input_buffer: size 0");
   setg(buf_.data(), buf_.data(), buf_.data());

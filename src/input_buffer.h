@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <ostream>
 #include <streambuf>
 #include <vector>
@@ -20,10 +19,8 @@
 // keeps what a diagnostic needs.
 class input_buffer final : public std::streambuf {
  public:
-  using source = std::function<io_result(char*, std::size_t)>;
-
   // size must not be 0.
-  explicit input_buffer(source read, std::ostream* tie = nullptr,
+  explicit input_buffer(byte_source read, std::ostream* tie = nullptr,
                         std::size_t size = 1 << 17);
 
   // The bytes read and not yet handed out, for reading in place; move_to
@@ -57,7 +54,7 @@ class input_buffer final : public std::streambuf {
  private:
   int_type finish();
 
-  source read_;
+  byte_source read_;
   std::ostream* tie_;
   std::vector<char> buf_;  // exactly size bytes: nothing is read past them
   input_history history_;

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-output_buffer::output_buffer(sink write, std::size_t size)
+output_buffer::output_buffer(byte_sink write, std::size_t size)
     : write_(std::move(write)), buf_(size) {
   // With no room, a byte put through overflow would have nowhere to go.
   if (size == 0) throw std::invalid_argument("output_buffer: size 0");

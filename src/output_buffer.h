@@ -3,7 +3,6 @@
 
 #include <cassert>
 #include <cstddef>
-#include <functional>
 #include <streambuf>
 #include <vector>
 
@@ -14,10 +13,8 @@
 // after it fails too, so the stream goes bad and stays bad.
 class output_buffer final : public std::streambuf {
  public:
-  using sink = std::function<io_result(const char*, std::size_t)>;
-
   // size must not be 0.
-  explicit output_buffer(sink write, std::size_t size = 1 << 17);
+  explicit output_buffer(byte_sink write, std::size_t size = 1 << 17);
   // Writes what it still holds; a failure then is for whoever flushed last
   // to have seen.
   ~output_buffer() override;
@@ -46,7 +43,7 @@ class output_buffer final : public std::streambuf {
  private:
   bool drain();
 
-  sink write_;
+  byte_sink write_;
   std::vector<char> buf_;
   int error_ = 0;
   bool failed_ = false;

@@ -71,14 +71,8 @@ const char* scan_record_portable(const char* p, const char* e, signed char& c,
   std::uint64_t mag = number(values);
   p += 8;
   assert(e - p >= 3);  // two more digits at most, and the byte after them
-  unsigned d = digit_at(p);
-  if (d <= 9) {
-    mag = mag * 10 + d;
-    if ((d = digit_at(++p)) <= 9) {
-      mag = mag * 10 + d;
-      if (digit_at(++p) <= 9 || too_large(mag, negative)) return nullptr;
-    }
-  }
+  p = last_digits<2>(p, mag, negative);
+  if (p == nullptr) return nullptr;
   set_fields(ch, negative, static_cast<std::uint32_t>(mag), c, i);
   return p;
 }

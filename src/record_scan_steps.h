@@ -32,12 +32,21 @@ inline int leading_digits(const char* p, std::uint32_t& m) {
   }
 }
 
+// The largest magnitude of a number of the sign: 2^31 for a negative
+// one, 2^31 - 1 otherwise. Ten digits can go past it, nine cannot.
+constexpr std::uint32_t largest_magnitude(bool negative) {
+  return 2147483647u + static_cast<unsigned>(negative);
+}
+
 // The fields of a good record from its parts; the magnitude is at most
-// 2^31 for a negative number, 2^31 - 1 otherwise.
+// largest_magnitude(negative).
 inline void set_fields(char ch, bool negative, std::uint32_t magnitude,
                        signed char& c, std::int32_t& i) {
   c = static_cast<signed char>(ch);
-  // Negated by arithmetic, not a branch on a sign that may come at random.
+  // Negated by arithmetic, not a branch on a sign that may come at random:
+  // Bit Twiddling Hacks' "Conditionally negate a value without branching".
+  // Negative 5: flip is 0xffffffff, 5 ^ flip is 0xfffffffa, and that less
+  // flip is 0xfffffffb, -5.
   const std::uint32_t flip = 0u - static_cast<std::uint32_t>(negative);
   i = static_cast<std::int32_t>((magnitude ^ flip) - flip);
 }
@@ -71,9 +80,23 @@ inline const char* into_locals(Scan scan, signed char& c, std::int32_t& i) {
   }
 }
 
-// Whether the ten-digit magnitude is out of range for its sign.
-inline bool too_large(std::uint64_t magnitude, bool negative) {
-  return magnitude > 2147483647u + static_cast<unsigned>(negative);
+// The last Left of a number's ten digits at most, at p, which must have
+// Left + 1 bytes ahead of it, added to the magnitude of the digits before
+// them in mag: where the digits end, or null where an eleventh follows or
+// ten are out of range for the sign.
+template <int Left>
+inline const char* last_digits(const char* p, std::uint64_t& mag,
+                               bool negative) {
+  const unsigned d = digit_at(p);
+  if (d > 9) return p;
+  mag = mag * 10 + d;
+  ++p;
+  if constexpr (Left == 1) {
+    if (digit_at(p) <= 9 || mag > largest_magnitude(negative)) return nullptr;
+    return p;
+  } else {
+    return last_digits<Left - 1>(p, mag, negative);
+  }
 }
 
 // The number's digits at p, which must have 11 bytes ahead of it, a byte
@@ -90,11 +113,9 @@ inline const char* digits_bytewise(const char* p,
   const int n = leading_digits<9>(p, m);
   if (n == 0) return nullptr;
   p += n;
-  unsigned d;
   std::uint64_t mag = m;
-  if (n == 9 && (d = digit_at(p)) <= 9) {
-    mag = mag * 10 + d;
-    if (digit_at(++p) <= 9 || too_large(mag, negative)) return nullptr;
+  if (n == 9 && (p = last_digits<1>(p, mag, negative)) == nullptr) {
+    return nullptr;
   }
   set_fields(ch, negative, static_cast<std::uint32_t>(mag), c, i);
   return p;

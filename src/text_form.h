@@ -27,6 +27,11 @@ constexpr std::uint64_t power_of_ten(int k) {
 // For each bit length b + 1, 2^32 times the fewest digits its numbers have,
 // less the power of ten at which they gain one more, if one lies among
 // them: adding such a number m to its entry carries into the count there.
+// The table method is Kendall Willets', published by Daniel Lemire
+// ("Computing the number of digits of an integer even faster", 2021).
+// 102030 has 17 bits, whose numbers have 5 digits and meet 100000: its
+// entry is 5 * 2^32 + 2^32 - 100000, and 102030 added gives
+// 6 * 2^32 + 2030, six digits.
 constexpr std::array<std::uint64_t, 32> digit_steps() {
   std::array<std::uint64_t, 32> steps{};
   for (std::size_t b = 0; b < 32; ++b) {
@@ -72,6 +77,8 @@ constexpr bool steps_count_all() {
   return true;
 }
 static_assert(steps_count_all(), "the digit count's table is wrong");
+static_assert((102030 + steps[16]) >> 32 == 6,
+              "the digit count disagrees with its example");
 
 // Decimal digits of m.
 inline int digit_count(std::uint32_t m) {

@@ -2,7 +2,6 @@
 #define RECECHO_TEXT_MODE_H
 
 #include <cstddef>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -18,9 +17,7 @@
 // also where a read ends between the two. A CR not followed by LF stays.
 class text_reader {
  public:
-  using source = std::function<io_result(char*, std::size_t)>;
-
-  explicit text_reader(source raw) : raw_(std::move(raw)) {}
+  explicit text_reader(byte_source raw) : raw_(std::move(raw)) {}
 
   // One read of at most n bytes of text, n at least 2 (a CR held back from
   // the last read takes a byte of the next). Reads again when a read gave
@@ -28,7 +25,7 @@ class text_reader {
   io_result read(char* p, std::size_t n);
 
  private:
-  source raw_;
+  byte_source raw_;
   bool cr_ = false;      // the last read ended in a CR: its next byte decides
   bool ended_ = false;   // a Ctrl-Z or the end of the input was met
   bool failed_ = false;  // a read failed behind a held CR: said next time
@@ -38,10 +35,8 @@ class text_reader {
 // Output: each LF goes out as CR LF, a block of the caller's in one write.
 class text_writer {
  public:
-  using sink = std::function<io_result(const char*, std::size_t)>;
-
   // block: the most one write takes; staged here, its line ends doubled.
-  explicit text_writer(sink raw, std::size_t block = std::size_t{1} << 17)
+  explicit text_writer(byte_sink raw, std::size_t block = std::size_t{1} << 17)
       : raw_(std::move(raw)), staged_(2 * block) {}
 
   // One write of at most n bytes; returns how many of them went out. A
@@ -50,7 +45,7 @@ class text_writer {
   io_result write(const char* p, std::size_t n);
 
  private:
-  sink raw_;
+  byte_sink raw_;
   std::vector<char> staged_;
   bool cr_sent_ = false;  // the CR of the next byte, an LF, went out
 };

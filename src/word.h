@@ -28,14 +28,20 @@ inline void store(char* p, u64 w) {
   w = rececho_little_endian(w);
   std::memcpy(p, &w, sizeof w);
 }
-// Bytes b with lo < b < hi, for hi <= 128.
+// Bytes b with lo < b < hi, for hi <= 128: the "hasbetween" test of Sean
+// Eron Anderson's Bit Twiddling Hacks ("Determine if a word has a byte
+// between m and n"), which flags each such byte exactly. Of the text
+// "7 a0", digits (between '0' - 1 and '9' + 1) gives 0x80000080: bytes 0
+// and 3.
 template <unsigned lo, unsigned hi>
 constexpr u64 between(u64 w) {
   const u64 t = w & low7;
   return (ones * (127 + hi) - t) & ~w & (t + ones * (127 - lo)) & high;
 }
 
-// Bytes equal to b.
+// Bytes equal to b: Bit Twiddling Hacks' "Determine if a word has a byte
+// equal to n", its zero-byte test in the form exact in every byte, on w
+// with b xored out. Of "7 a0", equal<' '> gives 0x8000: byte 1.
 template <unsigned b>
 constexpr u64 equal(u64 w) {
   const u64 x = w ^ ones * b;
@@ -68,6 +74,10 @@ constexpr bool spaces_agree() {
   return true;
 }
 static_assert(spaces_agree(), "the word's white-space mask disagrees");
+// The examples above: "7 a0" as load reads it.
+static_assert(digits(0x30612037) == 0x80000080 &&
+                  equal<' '>(0x30612037) == 0x8000,
+              "the word's tests disagree with their examples");
 }  // namespace check
 
 }  // namespace word

@@ -23,16 +23,9 @@ namespace {
 // gives what it threw, "" if nothing.
 std::string watched(bool refuse, std::size_t& count,
                     const std::function<void()>& call) {
-  std::string thrown;
   const std::size_t before = allocations;
   refusing = refuse;
-  try {
-    call();
-  } catch (const std::bad_alloc&) {
-    thrown = "bad_alloc";
-  } catch (const std::ios_base::failure&) {
-    thrown = "failure";
-  }
+  std::string thrown = attempt(call);
   refusing = false;
   count = allocations - before;
   return thrown;

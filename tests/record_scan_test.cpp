@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,40 @@ TEST_P(RecordScan, EveryByteValueInEveryPlace) {
       for (const std::string& text : {record, record + room}) {
         const exact_bytes bytes(text);
         ASSERT_TRUE(agree(GetParam(), bytes.begin(), bytes.end()));
+      }
+    }
+  }
+}
+
+// Numbers of one to ten digits as the standard extraction reads them,
+// with room after them: each implementation, and the scan a byte at a
+// time that the tests above hold them to, takes the good ones with the
+// same fields and end, the range's ends among them, and leaves the others
+// to the extraction.
+TEST_P(RecordScan, TakesWhatTheStandardExtractionReadsGood) {
+  const char* const numbers[] = {
+      "0",           "-0",          "+7",          "99999999",
+      "123456789",   "-999999999",  "1000000000",  "2147483647",
+      "+2147483647", "-2147483647", "-2147483648", "2147483648",
+      "-2147483649", "4294967295",  "9999999999",  "-9999999999"};
+  for (const char* number : numbers) {
+    const std::string text = std::string("q ") + number + std::string(40, ' ');
+    std::istringstream in(text);
+    signed char c = 0;
+    std::int32_t i = 0;
+    const bool good = static_cast<bool>(in >> c >> i);
+    const exact_bytes bytes(text);
+    for (record_scan* scan : {GetParam().run, &scan_record_bytewise}) {
+      signed char c1 = 1;
+      std::int32_t i1 = 2;
+      const char* const end = scan(bytes.begin(), bytes.end(), c1, i1);
+      if (good) {
+        ASSERT_EQ(end, bytes.begin() + static_cast<std::ptrdiff_t>(in.tellg()))
+            << number;
+        EXPECT_EQ(c1, c) << number;
+        EXPECT_EQ(i1, i) << number;
+      } else {
+        EXPECT_EQ(end, nullptr) << number;
       }
     }
   }

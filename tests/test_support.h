@@ -16,6 +16,7 @@
 #include <iterator>
 #include <locale>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -114,7 +115,9 @@ inline std::string spelled(const std::string& input) {
 
 struct test_error {};
 
-// What a call threw, "" if nothing.
+// What a call threw, of what a stream may pass on, "" if nothing: the
+// tests and the fuzz targets compare it between the program's buffers and
+// the standard ones.
 inline std::string attempt(const std::function<void()>& call) {
   try {
     call();
@@ -122,6 +125,8 @@ inline std::string attempt(const std::function<void()>& call) {
     return "failure";
   } catch (const test_error&) {
     return "test_error";
+  } catch (const std::bad_alloc&) {
+    return "bad_alloc";
   }
   return "";
 }

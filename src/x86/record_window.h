@@ -46,7 +46,8 @@ struct alignas(16) vector_tables {
   // Loaded at +n, for n up to 16: 0xff in the last n bytes of 16.
   std::uint8_t tail[32];
   // Digits by a signed compare after an addition: adding 70 takes '0' to
-  // '9', and no other byte, above 117.
+  // '9', and no other byte, above 117 ('0' to 118, '9' to 127, '/' to 117
+  // and ':' wraps to -128).
   std::int8_t plus70[16];
   std::int8_t above117[16];
   std::int8_t zero[16];
@@ -73,9 +74,12 @@ constexpr vector_tables make_vector_tables() {
     t.down[k] = static_cast<std::int8_t>(k);
   }
   for (int k = 0; k < 11 * 32; ++k) t.limits[k] = 127;
-  for (int k = 0; k < 10; ++k) {
-    t.limits[10 * 32 + k] = static_cast<std::int8_t>("2147483647"[k]);
-    t.limits[10 * 32 + 16 + k] = static_cast<std::int8_t>("2147483648"[k]);
+  for (int negative = 0; negative < 2; ++negative) {
+    std::uint32_t m = largest_magnitude(negative != 0);
+    for (int k = 9; k >= 0; --k, m /= 10) {
+      t.limits[10 * 32 + 16 * negative + k] =
+          static_cast<std::int8_t>('0' + m % 10);
+    }
   }
   for (int k = 0; k < 16; ++k) {
     t.space[k] = white_space::nibbles.at[k];
@@ -254,7 +258,8 @@ RECECHO_ALWAYS_INLINE inline bool place_number(const char* p,
     // the character, then that of the number's first digit, past a sign;
     // adding it to the digits carries through their run to the bit after
     // it (the same bit where there is no digit there, bit 16 past the
-    // window).
+    // window). In "a -42 ", lead is bit 2, the sign; first is bit 3; the
+    // digits, bits 3 and 4, plus bit 3 give bit 5: the digits end at 5.
     const std::uint32_t lead = after & (0u - after);
     const std::uint32_t first = lead + (lead & m.sign);
     const std::uint32_t stop = (m.digit + first) & ~m.digit;
@@ -284,7 +289,7 @@ RECECHO_ALWAYS_INLINE inline bool place_number(const char* p,
 // out of range for the sign. The high half holds two digits at most. By a
 // 64-bit sum where the machine adds in 64 bits.
 inline bool magnitude_of(halves d, bool negative, std::uint32_t& m) {
-  const std::uint32_t limit = 2147483647u + static_cast<unsigned>(negative);
+  const std::uint32_t limit = largest_magnitude(negative);
   if (sizeof(void*) >= 8) {
     const std::uint64_t sum = std::uint64_t{d.high} * 100000000u + d.low;
     if (sum > limit) return false;
@@ -303,7 +308,7 @@ inline bool magnitude_of(halves d, bool negative, std::uint32_t& m) {
 // fields set for a good one. Where it does not (all white space, or a
 // record that goes on past the window), at is where it found the
 // character, 0 for none. Out-parameters, not a result: a 32-bit machine
-// then keeps the scan's values in registers (9 instructions a record).
+// then keeps the scan's values in registers.
 template <class V, class Out>
 RECECHO_ALWAYS_INLINE inline bool in_window(const char* p, const char* e,
                                             const char*& end, unsigned& at,
@@ -484,7 +489,9 @@ struct ssse3_lines {
     end = ssse3::second_window(p, e, at, c, i);
     if (end != nullptr) {
       // The sign taken apart by arithmetic: a branch on it, which may come
-      // at random, would be missed half the time.
+      // at random, would be missed half the time. The magnitude as Bit
+      // Twiddling Hacks' "Compute the integer absolute value (abs) without
+      // branching" takes it.
       const auto u = static_cast<std::uint32_t>(i);
       const std::uint32_t flip = 0u - (u >> 31);
       q = line_writer::line(q, limit, c, flip != 0, (u ^ flip) - flip);
