@@ -13,8 +13,8 @@
 #include "line_writer.h"
 #include "output_buffer.h"
 #include "plain_stream.h"
+#include "record_format.h"
 #include "record_scan.h"
-#include "text_form.h"
 
 // A run of records, each read as the record's reader would on its fast
 // path and written through the line writer that the record's insertion
@@ -50,7 +50,8 @@ struct portable_lines {
     std::int32_t i;
     const char* const end = scan_record(p, e, c, i);
     if (end != nullptr) {
-      q = line_writer::line(q, limit, c, i < 0, text_form_detail::magnitude(i));
+      q = line_writer::line(q, limit, c, i < 0,
+                            record_format_detail::magnitude(i));
     }
     return end;
   }

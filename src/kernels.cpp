@@ -1,8 +1,8 @@
 #include "kernels.h"
 
+#include "crlf_translation_steps.h"
 #include "line_count_steps.h"
 #include "space_search_steps.h"
-#include "text_mode_steps.h"
 #include "x86/kernels_x86.h"
 
 // Each set's routines, its own where it has them and another set's where
@@ -62,9 +62,9 @@ extern const kernels portable_kernels = {
     space_search_steps::last_graph_portable,
     line_count_steps::count_lines_portable,
     line_count_steps::last_line_end_portable,
-    text_mode_steps::special_portable,
-    text_mode_steps::run_portable,
-    text_mode_steps::lines_portable,
+    crlf_translation_steps::special_portable,
+    crlf_translation_steps::run_portable,
+    crlf_translation_steps::lines_portable,
     echo_portable_entry,
 };
 

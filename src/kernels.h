@@ -3,12 +3,12 @@
 
 #include <atomic>
 
+#include "crlf_translation.h"
 #include "echo.h"
 #include "line_count.h"
 #include "processor.h"
 #include "record_scan.h"
 #include "space_search.h"
-#include "text_mode.h"
 
 // The routines with vector code, one set of them per instruction set: a
 // set takes another's routine where it has none better of its own. The

@@ -9,7 +9,7 @@
 #include "bits.h"
 #include "output_buffer.h"
 #include "plain_stream.h"
-#include "text_form.h"
+#include "record_format.h"
 
 // A record's line written in place in the program's own output buffer:
 // its text, its line end, and the room each needs. The record's insertion,

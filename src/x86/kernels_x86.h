@@ -1,11 +1,11 @@
 #ifndef RECECHO_X86_KERNELS_X86_H
 #define RECECHO_X86_KERNELS_X86_H
 
+#include "crlf_translation.h"
 #include "echo.h"
 #include "line_count.h"
 #include "processor.h"
 #include "space_search.h"
-#include "text_mode.h"
 
 // The vector sets' routines, each built in its set's own file (sse2.cpp,
 // ssse3.cpp, avx2.cpp) and listed in its set in kernels.cpp. The record

@@ -1,4 +1,4 @@
-#include "text_mode.h"
+#include "crlf_translation.h"
 
 #include <gtest/gtest.h>
 

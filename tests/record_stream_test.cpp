@@ -1,4 +1,4 @@
-#include "record_text.h"
+#include "record_stream.h"
 
 #include <gtest/gtest.h>
 

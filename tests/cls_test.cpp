@@ -1,3 +1,5 @@
+#include "cls.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "cls.h"
 #include "output_buffer.h"
 #include "test_support.h"
 

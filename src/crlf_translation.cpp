@@ -1,14 +1,14 @@
-#include "text_mode.h"
+#include "crlf_translation.h"
 
 #include <cassert>
 #include <cstring>
 
+#include "crlf_translation_steps.h"
 #include "kernels.h"
-#include "text_mode_steps.h"
 
 namespace {
 
-using text_mode_steps::ctrl_z;
+using crlf_translation_steps::ctrl_z;
 
 struct text_end {
   char* end;     // of the text

@@ -1,4 +1,4 @@
-#include "record_text.h"
+#include "record_stream.h"
 
 #include <cstdint>
 #include <istream>
@@ -76,7 +76,7 @@ std::ostream& write_record(std::ostream& out, signed char c, std::int32_t i) {
     // first; the standard insertion writes the last few before a flush.
     if (plain_decimal(s) &&
         line_writer::put_text(*b, s, c, i < 0,
-                              text_form_detail::magnitude(i))) {
+                              record_format_detail::magnitude(i))) {
       return out;
     }
   }

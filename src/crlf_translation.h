@@ -1,5 +1,5 @@
-#ifndef RECECHO_TEXT_MODE_H
-#define RECECHO_TEXT_MODE_H
+#ifndef RECECHO_CRLF_TRANSLATION_H
+#define RECECHO_CRLF_TRANSLATION_H
 
 #include <cstddef>
 #include <utility>
