@@ -212,9 +212,9 @@ const sizes all_sizes[] = {
 // Reads cut runs at refills, and the output's room at a flush; the
 // malformed records at the inputs' ends and in them end runs too. Each
 // implementation of the loop takes its runs.
-class EchoRun : public Implementation<echo_loop> {};
+class EchoRunKernels : public Implementation<echo_loop> {};
 
-TEST_P(EchoRun, GivesWhatTheLoopGivesRecordByRecord) {
+TEST_P(EchoRunKernels, GivesWhatTheLoopGivesRecordByRecord) {
   warm_classic_cache();
   for (const setup& s : setups()) {
     for (const std::string& input : inputs()) {
@@ -227,7 +227,8 @@ TEST_P(EchoRun, GivesWhatTheLoopGivesRecordByRecord) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, EchoRun, every_implementation(&kernels::echo),
+INSTANTIATE_TEST_SUITE_P(All, EchoRunKernels,
+                         every_implementation(&kernels::echo),
                          implementation_name());
 
 // The loop on a stream that reads from another buffer than the one it is
@@ -260,7 +261,7 @@ TEST(EchoRun, TakesNoRunFromAnotherBuffer) {
 
 // Runs of every length, each cut by the hook and taken up again, by each
 // implementation's hooked run.
-TEST_P(EchoRun, RunsCutAtEveryLengthGiveTheSame) {
+TEST_P(EchoRunKernels, RunsCutAtEveryLengthGiveTheSame) {
   warm_classic_cache();
   for (std::size_t every = 1; every <= 7; ++every) {
     for (const std::string& input : inputs()) {

@@ -56,9 +56,9 @@ void expect_echo(const echo_case& k, echo_loop* loop) {
   }
 }
 
-class Echo : public testing::TestWithParam<echo_case> {};
+class EchoCase : public testing::TestWithParam<echo_case> {};
 
-TEST_P(Echo, EchoesEachReadAndSaysWhyItStopped) {
+TEST_P(EchoCase, EchoesEachReadAndSaysWhyItStopped) {
   expect_echo(GetParam(), echo);
 }
 
@@ -156,7 +156,8 @@ std::string echo_name(const testing::TestParamInfo<echo_case>& info) {
   return spelled(info.param.input);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Echo, testing::ValuesIn(echo_cases), echo_name);
+INSTANTIATE_TEST_SUITE_P(Cases, EchoCase, testing::ValuesIn(echo_cases),
+                         echo_name);
 
 // Each implementation of the loop, called directly on every case.
 class EchoLoop : public Implementation<echo_loop> {};

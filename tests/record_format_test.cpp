@@ -36,7 +36,7 @@ void expect_right() {
 
 // Both ways of writing the text, on every machine, against std::to_chars
 // with guard bytes on both sides.
-TEST(TextForm, BothWaysRightAtEveryDigitCount) {
+TEST(RecordFormat, BothWaysRightAtEveryDigitCount) {
   expect_right<form_64>();
   expect_right<form_32>();
 }
