@@ -9,12 +9,12 @@ namespace crlf_translation_steps {
 
 constexpr char ctrl_z = '\x1a';
 
-inline char* special_portable(char* s, const char* end) {
+inline char* find_cr_or_ctrl_z_portable(char* s, const char* end) {
   while (s != end && *s != '\r' && *s != ctrl_z) ++s;
   return s;
 }
 
-inline text_run run_portable(char* s, char* q, const char* end) {
+inline moved_text move_plain_portable(char* s, char* q, const char* end) {
   while (s != end && *s != '\r' && *s != ctrl_z) *q++ = *s++;
   return {s, q};
 }

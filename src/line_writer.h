@@ -18,7 +18,7 @@
 namespace line_writer {
 
 // Room for the longest text, and for a line end.
-constexpr int text_room = text_reach;
+constexpr int text_room = max_text_size;
 constexpr int end_room = 1;
 
 // The text from the number's sign and magnitude, at to with text_room

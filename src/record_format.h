@@ -159,7 +159,7 @@ inline int text_size(std::int32_t i) {
 
 // The most bytes a record's text takes: the character, two spaces, a sign
 // and ten digits.
-constexpr int text_reach = 14;
+constexpr int max_text_size = 14;
 
 namespace record_format_detail {
 
@@ -196,7 +196,7 @@ inline char* short_text(signed char c, bool negative, std::uint32_t m,
 }  // namespace record_format_detail
 
 // The record's text in 64-bit words, from the number's sign and
-// magnitude: exactly its bytes at to, which must have text_reach bytes;
+// magnitude: exactly its bytes at to, which must have max_text_size bytes;
 // gives their end.
 inline char* text_end_64(signed char c, bool negative, std::uint32_t m,
                          char* to) {

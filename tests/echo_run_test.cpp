@@ -219,7 +219,7 @@ TEST_P(EchoRunKernels, GivesWhatTheLoopGivesRecordByRecord) {
   for (const setup& s : setups()) {
     for (const std::string& input : inputs()) {
       for (const sizes& z : all_sizes) {
-        EXPECT_EQ(echo_result(input, s, z, GetParam().run),
+        EXPECT_EQ(echo_result(input, s, z, GetParam().function),
                   record_by_record(input, s, z))
             << GetParam().name << ", " << where(input, s, z);
       }
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(All, EchoRunKernels,
 TEST(EchoRun, TakesNoRunFromAnotherBuffer) {
   warm_classic_cache();
   const std::string input = many("a 1\n", 40);
-  const auto run = [&input](bool off) {
+  const auto echo_all = [&input](bool off) {
     const run_hooks hooks;
     echo_run_test.off = off;
     input_buffer buf{memory_source(input)};
@@ -256,7 +256,7 @@ TEST(EchoRun, TakesNoRunFromAnotherBuffer) {
     }
     return written + *sink.text;
   };
-  EXPECT_EQ(run(false), run(true));
+  EXPECT_EQ(echo_all(false), echo_all(true));
 }
 
 // Runs of every length, each cut by the hook and taken up again, by each
@@ -269,7 +269,8 @@ TEST_P(EchoRunKernels, RunsCutAtEveryLengthGiveTheSame) {
         const std::string expected = record_by_record(input, setups()[0], z);
         const run_hooks hooks;
         count_calls(every, 0);
-        EXPECT_EQ(echo_result(input, setups()[0], z, GetParam().run), expected)
+        EXPECT_EQ(echo_result(input, setups()[0], z, GetParam().function),
+                  expected)
             << where(input, setups()[0], z) << ", runs cut every " << every;
       }
     }

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EchoCase, testing::ValuesIn(echo_cases),
 class EchoLoop : public Implementation<echo_loop> {};
 
 TEST_P(EchoLoop, EchoesEveryCase) {
-  for (const echo_case& k : echo_cases) expect_echo(k, GetParam().run);
+  for (const echo_case& k : echo_cases) expect_echo(k, GetParam().function);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, EchoLoop, every_implementation(&kernels::echo),
@@ -279,7 +279,7 @@ TEST(OwnBuffers, EchoStopsWhereTheOutputFails) {
       input_buffer got_ib(memory_source(input), nullptr, 64);
       input_buffer want_ib(memory_source(input), nullptr, 64);
       std::istream got_in(&got_ib), want_in(&want_ib);
-      ASSERT_TRUE(plain_decimal(got));
+      ASSERT_TRUE(plain_record_output(got));
       cls ss(' ', 0);
       const outcome o = echo(got_in, got_ib, got, ss);
       const stop why =

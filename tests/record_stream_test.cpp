@@ -103,9 +103,9 @@ std::vector<stale_run_input> stale_run_inputs(std::size_t size) {
   const std::string stales[] = {gaps, "z " + std::string(size - 3, '0') + "7"};
   std::vector<stale_run_input> v;
   for (const std::string& stale : stales) {
-    for (std::size_t run = 0; run <= size + 8; ++run) {
+    for (std::size_t width = 0; width <= size + 8; ++width) {
       std::string spaces;
-      for (std::size_t k = 0; k < run; ++k) spaces += " \t\n\v\f\r"[k % 6];
+      for (std::size_t k = 0; k < width; ++k) spaces += " \t\n\v\f\r"[k % 6];
       for (std::size_t after = 0; after <= 34; ++after) {
         for (const char number : {'1', '-'}) {
           std::string text = stale;
@@ -137,7 +137,7 @@ TEST(RecordStream, LongWhiteSpaceOverStaleBytesReadsAsTheStandard) {
     source.plan = k.plan;
     input_buffer ib(source, nullptr, size);
     std::istream in(&ib);
-    ASSERT_TRUE(plain_input(in));
+    ASSERT_TRUE(plain_record_input(in));
     std::istringstream want(k.text);
     const auto where = [&] {
       return testing::PrintToString(k.text) + " " +
@@ -161,7 +161,7 @@ TEST(RecordStream, LongWhiteSpaceOverStaleBytesEchoesEveryRecord) {
     source.plan = k.plan;
     input_buffer ib(source, nullptr, size);
     std::istream in(&ib);
-    ASSERT_TRUE(plain_input(in));
+    ASSERT_TRUE(plain_record_input(in));
     memory_sink sink;
     outcome o{stop::flag, {}};
     {

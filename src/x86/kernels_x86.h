@@ -17,8 +17,8 @@ graph_search skip_white_space_sse2;
 graph_search last_graph_sse2;
 line_count count_lines_sse2;
 line_end_search last_line_end_sse2;
-special_search find_special_sse2;
-run_move move_run_sse2;
+cr_or_ctrl_z_search find_cr_or_ctrl_z_sse2;
+plain_move move_plain_sse2;
 line_copy copy_lines_sse2;
 
 graph_search skip_white_space_ssse3;
