@@ -8,8 +8,8 @@
 #include "attributes.h"
 #include "bits.h"
 
-// The line searches in portable code, a machine word a step, and written
-// once for any vector, which each vector set builds for itself.
+// The line searches in portable code, a std::uintptr_t (chunk) a step,
+// and written once for any vector, which each vector set builds for itself.
 namespace line_count_steps {
 
 inline std::int64_t count_lines_portable(const char* p, const char* e) {
