@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::size_t most = size % 3 == 0 ? 7 : in_size;
   // Once taking runs of records, once record by record: the two must leave
   // the same behind, and both what the model says.
-  const auto run = [&](bool runs_off, outcome& o) {
+  const auto echo_all = [&](bool runs_off, outcome& o) {
     const echo_run_hooks saved = echo_run_test;
     echo_run_test.off = runs_off;
     cut_every = size % 5;
@@ -191,9 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return left.str() + written;
   };
   outcome o;
-  const std::string runs = run(false, o);
+  const std::string runs = echo_all(false, o);
   outcome by_record;
-  if (run(true, by_record) != runs || by_record.why != o.why ||
+  if (echo_all(true, by_record) != runs || by_record.why != o.why ||
       by_record.what != o.what) {
     std::fprintf(stderr,
                  "runs of records differ from the loop record by "

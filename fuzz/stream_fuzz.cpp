@@ -153,10 +153,10 @@ struct twin {
   cls r{'q', 42};
   signed char c = 'q';
   std::int32_t i = 42;
-  // Whether the input stream (0) and the output stream (1) have a word
-  // of the user's: libc++'s init() does not free the words, so a stream
+  // Whether the input stream (0) and the output stream (1) have an iword
+  // of the user's: libc++'s init() does not free that storage, so a stream
   // that has one is not made to init() again.
-  bool words[2] = {false, false};
+  bool has_iword[2] = {false, false};
 
   twin(const setup& k, bool record) : use_record(record) {
     std::streambuf* ib = nullptr;
@@ -260,7 +260,7 @@ struct twin {
            std::to_string(st->flags()) + " " + std::to_string(st->width()) +
            " " + std::to_string(st->precision()) + " " +
            std::to_string(st->tie() != nullptr) + " " +
-           (words[k] ? std::to_string(st->iword(user_slot)) : "-") + " " +
+           (has_iword[k] ? std::to_string(st->iword(user_slot)) : "-") + " " +
            std::to_string(st->getloc() == std::locale::classic()) + " " +
            std::to_string(st->getloc() == grouped()) + "|";
     }
@@ -310,7 +310,7 @@ void step(twin& t, unsigned op, unsigned arg) {
       copy_locale(s, locale_of(arg >> 1));
       break;
     case 9: {
-      if (t.words[arg & 1]) break;
+      if (t.has_iword[arg & 1]) break;
       const global_locale g(locale_of(arg >> 1));
       reopen::init_again(s);
       break;
@@ -346,7 +346,7 @@ void step(twin& t, unsigned op, unsigned arg) {
       break;
     }
     default:
-      t.words[arg & 1] = true;
+      t.has_iword[arg & 1] = true;
       s.iword(user_slot) = static_cast<long>(arg) - 128;
       break;
   }

@@ -1,6 +1,6 @@
 #include "cls.h"
 
-#include "record_text.h"
+#include "record_stream.h"
 
 cls::cls(signed char C, std::int32_t I) : c(C), cc(nullptr), i(I) {}
 

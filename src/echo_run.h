@@ -13,8 +13,8 @@
 #include "line_writer.h"
 #include "output_buffer.h"
 #include "plain_stream.h"
+#include "record_format.h"
 #include "record_scan.h"
-#include "text_form.h"
 
 // A run of records, each read as the record's reader would on its fast
 // path and written through the line writer that the record's insertion
@@ -50,7 +50,8 @@ struct portable_lines {
     std::int32_t i;
     const char* const end = scan_record(p, e, c, i);
     if (end != nullptr) {
-      q = line_writer::line(q, limit, c, i < 0, text_form_detail::magnitude(i));
+      q = line_writer::line(q, limit, c, i < 0,
+                            record_format_detail::magnitude(i));
     }
     return end;
   }
@@ -59,9 +60,9 @@ struct portable_lines {
 namespace echo_run_detail {
 
 template <bool Hooked, class Lines>
-RECECHO_ALWAYS_INLINE inline bool take(std::istream& in, input_buffer& buf,
-                                       std::ios& out, output_buffer& own,
-                                       cls& ss) {
+RECECHO_ALWAYS_INLINE inline bool echo_records(std::istream& in,
+                                               input_buffer& buf, std::ios& out,
+                                               output_buffer& own, cls& ss) {
   const char* p = buf.next();
   const char* const e = buf.end();
   char* const first = own.next();
@@ -120,9 +121,10 @@ RECECHO_ALWAYS_INLINE inline bool take(std::istream& in, input_buffer& buf,
 }
 
 template <class Lines>
-RECECHO_COLD bool take_hooked(std::istream& in, input_buffer& buf,
-                              std::ios& out, output_buffer& own, cls& ss) {
-  return take<true, Lines>(in, buf, out, own, ss);
+RECECHO_COLD bool echo_records_hooked(std::istream& in, input_buffer& buf,
+                                      std::ios& out, output_buffer& own,
+                                      cls& ss) {
+  return echo_records<true, Lines>(in, buf, out, own, ss);
 }
 
 }  // namespace echo_run_detail
@@ -142,13 +144,14 @@ RECECHO_ALWAYS_INLINE inline bool echo_run(std::istream& in, input_buffer& buf,
                                            std::ios& out, output_buffer* own,
                                            cls& ss) {
   if (own == nullptr || echo_run_test.off || in.rdbuf() != &buf ||
-      out.rdbuf() != own || !plain_input(in) || !plain_decimal(out)) {
+      out.rdbuf() != own || !plain_record_input(in) ||
+      !plain_record_output(out)) {
     return false;
   }
   const bool stopped =
       RECECHO_UNLIKELY(echo_run_test.before_record != nullptr)
-          ? echo_run_detail::take_hooked<Lines>(in, buf, out, *own, ss)
-          : echo_run_detail::take<false, Lines>(in, buf, out, *own, ss);
+          ? echo_run_detail::echo_records_hooked<Lines>(in, buf, out, *own, ss)
+          : echo_run_detail::echo_records<false, Lines>(in, buf, out, *own, ss);
   assert(in.rdstate() == std::ios_base::goodbit &&
          out.rdstate() == std::ios_base::goodbit);
   return stopped;

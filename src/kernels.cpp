@@ -1,8 +1,8 @@
 #include "kernels.h"
 
+#include "crlf_translation_steps.h"
 #include "line_count_steps.h"
 #include "space_search_steps.h"
-#include "text_mode_steps.h"
 #include "x86/kernels_x86.h"
 
 // Each set's routines, its own where it has them and another set's where
@@ -17,8 +17,8 @@ extern const kernels avx2_kernels = {
     x86::last_graph_avx2,
     x86::count_lines_avx2,
     x86::last_line_end_avx2,
-    x86::find_special_sse2,
-    x86::move_run_sse2,
+    x86::find_cr_or_ctrl_z_sse2,
+    x86::move_plain_sse2,
     x86::copy_lines_sse2,
     x86::echo_ssse3_entry,
 };
@@ -31,8 +31,8 @@ extern const kernels ssse3_kernels = {
     x86::last_graph_ssse3,
     x86::count_lines_sse2,
     x86::last_line_end_sse2,
-    x86::find_special_sse2,
-    x86::move_run_sse2,
+    x86::find_cr_or_ctrl_z_sse2,
+    x86::move_plain_sse2,
     x86::copy_lines_sse2,
     x86::echo_ssse3_entry,
 };
@@ -47,8 +47,8 @@ extern const kernels sse2_kernels = {
     x86::last_graph_sse2,
     x86::count_lines_sse2,
     x86::last_line_end_sse2,
-    x86::find_special_sse2,
-    x86::move_run_sse2,
+    x86::find_cr_or_ctrl_z_sse2,
+    x86::move_plain_sse2,
     x86::copy_lines_sse2,
     echo_portable_entry,
 };
@@ -62,9 +62,9 @@ extern const kernels portable_kernels = {
     space_search_steps::last_graph_portable,
     line_count_steps::count_lines_portable,
     line_count_steps::last_line_end_portable,
-    text_mode_steps::special_portable,
-    text_mode_steps::run_portable,
-    text_mode_steps::lines_portable,
+    crlf_translation_steps::find_cr_or_ctrl_z_portable,
+    crlf_translation_steps::move_plain_portable,
+    crlf_translation_steps::lines_portable,
     echo_portable_entry,
 };
 

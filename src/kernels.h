@@ -3,12 +3,12 @@
 
 #include <atomic>
 
+#include "crlf_translation.h"
 #include "echo.h"
 #include "line_count.h"
 #include "processor.h"
 #include "record_scan.h"
 #include "space_search.h"
-#include "text_mode.h"
 
 // The routines with vector code, one set of them per instruction set: a
 // set takes another's routine where it has none better of its own. The
@@ -25,8 +25,8 @@ struct kernels {
   line_count* count_lines;
   line_end_search* last_line_end;
   // The text mode's three steps.
-  special_search* find_special;
-  run_move* move_run;
+  cr_or_ctrl_z_search* find_cr_or_ctrl_z;
+  plain_move* move_plain;
   line_copy* copy_lines;
   echo_loop* echo;
 };
@@ -68,13 +68,15 @@ struct chosen;
 
 template <class R, class... A, R (*kernels::*Routine)(A...)>
 struct chosen<Routine> {
-  static R call(A... a) { return run.load(std::memory_order_relaxed)(a...); }
-  static R first(A... a) {
+  static R call(A... a) {
+    return pointer.load(std::memory_order_relaxed)(a...);
+  }
+  static R resolve(A... a) {
     R (*const f)(A...) = chosen_kernels().*Routine;
-    run.store(f, std::memory_order_relaxed);
+    pointer.store(f, std::memory_order_relaxed);
     return f(a...);
   }
-  static inline std::atomic<R (*)(A...)> run{first};
+  static inline std::atomic<R (*)(A...)> pointer{resolve};
 };
 
 #endif

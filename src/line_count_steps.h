@@ -8,30 +8,30 @@
 #include "attributes.h"
 #include "bits.h"
 
-// The line searches in portable code, a machine word a step, and written
-// once for any vector, which each vector set builds for itself.
+// The line searches in portable code, a std::uintptr_t (chunk) a step,
+// and written once for any vector, which each vector set builds for itself.
 namespace line_count_steps {
 
 inline std::int64_t count_lines_portable(const char* p, const char* e) {
-  using word = std::uintptr_t;  // what the machine adds in one step
-  constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(word));
-  constexpr word ones = ~word{0} / 255;
-  constexpr word low7 = ones * 0x7f;
-  constexpr word even = ~word{0} / 0xffff * 0xff;  // 0x00ff00ff...
+  using chunk = std::uintptr_t;  // what the machine adds in one step
+  constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk));
+  constexpr chunk ones = ~chunk{0} / 255;
+  constexpr chunk low7 = ones * 0x7f;
+  constexpr chunk even = ~chunk{0} / 0xffff * 0xff;  // 0x00ff00ff...
   std::int64_t n = 0;
   while (e - p >= size) {
     // Each byte lane gets 1 where the byte is '\n', for up to 255 words.
-    word lanes = 0;
+    chunk lanes = 0;
     for (int k = 0; k < 255 && e - p >= size; ++k, p += size) {
-      word w;
+      chunk w;
       std::memcpy(&w, p, sizeof w);
       w ^= ones * '\n';
       // The high bit of a lane set where the lane is zero.
       lanes += (~(((w & low7) + low7) | w) & ~low7) >> 7;
     }
     // Add the lanes as 16-bit lanes, then all of those.
-    word pairs = (lanes & even) + ((lanes >> 8) & even);
-    for (unsigned shift = 16; shift < 8 * sizeof(word); shift *= 2) {
+    chunk pairs = (lanes & even) + ((lanes >> 8) & even);
+    for (unsigned shift = 16; shift < 8 * sizeof(chunk); shift *= 2) {
       pairs += pairs >> shift;
     }
     n += static_cast<std::int64_t>(pairs & 0xffff);
@@ -41,12 +41,12 @@ inline std::int64_t count_lines_portable(const char* p, const char* e) {
 }
 
 inline const char* last_line_end_portable(const char* p, const char* e) {
-  using word = std::uintptr_t;
-  constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(word));
-  constexpr word ones = ~word{0} / 255;
-  constexpr word low7 = ones * 0x7f;
+  using chunk = std::uintptr_t;
+  constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk));
+  constexpr chunk ones = ~chunk{0} / 255;
+  constexpr chunk low7 = ones * 0x7f;
   while (e - p >= size) {
-    word w;
+    chunk w;
     std::memcpy(&w, e - size, sizeof w);
     w ^= ones * '\n';
     // The high bit of a lane set where the lane is zero, exactly.

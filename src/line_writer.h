@@ -9,7 +9,7 @@
 #include "bits.h"
 #include "output_buffer.h"
 #include "plain_stream.h"
-#include "text_form.h"
+#include "record_format.h"
 
 // A record's line written in place in the program's own output buffer:
 // its text, its line end, and the room each needs. The record's insertion,
@@ -18,7 +18,7 @@
 namespace line_writer {
 
 // Room for the longest text, and for a line end.
-constexpr int text_room = text_reach;
+constexpr int text_room = max_text_size;
 constexpr int end_room = 1;
 
 // The text from the number's sign and magnitude, at to with text_room

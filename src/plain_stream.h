@@ -106,7 +106,7 @@ inline bool classic_output_locale(const std::ios& s) {
 // skipped, no tie to flush first, the classic locale. Width and the
 // exceptions do not matter to the extraction of a character and an
 // integer that succeeds.
-inline bool plain_input(const std::ios& in) {
+inline bool plain_record_input(const std::ios& in) {
   constexpr auto mask = std::ios_base::basefield | std::ios_base::skipws;
   constexpr auto wanted = std::ios_base::dec | std::ios_base::skipws;
   return in.rdstate() == std::ios_base::goodbit &&
@@ -116,17 +116,17 @@ inline bool plain_input(const std::ios& in) {
 
 // Output that takes bytes as they are: good, no width to pad to, no tie to
 // flush first and no flush after.
-inline bool plain_bytes(const std::ios& out) {
+inline bool plain_byte_output(const std::ios& out) {
   return out.rdstate() == std::ios_base::goodbit && out.width() == 0 &&
          out.tie() == nullptr && (out.flags() & std::ios_base::unitbuf) == 0;
 }
 
 // ... that also writes integers in plain decimal: neither oct nor hex (any
 // other basefield is decimal), no showpos, the classic locale.
-inline bool plain_decimal(const std::ios& out) {
+inline bool plain_record_output(const std::ios& out) {
   constexpr auto other =
       std::ios_base::showpos | std::ios_base::oct | std::ios_base::hex;
-  return plain_bytes(out) && (out.flags() & other) == 0 &&
+  return plain_byte_output(out) && (out.flags() & other) == 0 &&
          classic_output_locale(out);
 }
 

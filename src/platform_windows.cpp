@@ -7,15 +7,15 @@
 #include <optional>
 #include <string>
 
+#include "crlf_translation.h"
 #include "platform.h"
-#include "text_mode.h"
 #include "windows_policy.h"
 
 // Standard input and output read and write text, as a console program's
 // do: CR LF reads as LF, Ctrl-Z ends the input, and LF is written as CR
 // LF. A console (or another device) keeps the C runtime's text mode; a
 // file or a pipe is put in binary mode and translated by the program
-// (text_mode.h), which writes its output buffer's blocks whole where the
+// (crlf_translation.h), which writes its output buffer's blocks whole where the
 // runtime would hand them on in pieces of about 2 KiB. A build with
 // RECECHO_CRT_TEXT_MODE keeps the runtime's text mode everywhere, for the
 // tests to hold the two against each other.

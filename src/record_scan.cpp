@@ -93,7 +93,7 @@ const char* scan_record(const char* p, const char* e, signed char& c,
                         std::int32_t& i) {
 #if RECECHO_X86_VECTORS
   // Called by name, so that a caller built for SSSE3 can take it inline.
-  if (chosen<&kernels::scan>::run.load(std::memory_order_relaxed) ==
+  if (chosen<&kernels::scan>::pointer.load(std::memory_order_relaxed) ==
       scan_record_ssse3) {
     return scan_record_ssse3(p, e, c, i);
   }

@@ -212,14 +212,14 @@ const sizes all_sizes[] = {
 // Reads cut runs at refills, and the output's room at a flush; the
 // malformed records at the inputs' ends and in them end runs too. Each
 // implementation of the loop takes its runs.
-class EchoRun : public Implementation<echo_loop> {};
+class EchoRunKernels : public Implementation<echo_loop> {};
 
-TEST_P(EchoRun, GivesWhatTheLoopGivesRecordByRecord) {
+TEST_P(EchoRunKernels, GivesWhatTheLoopGivesRecordByRecord) {
   warm_classic_cache();
   for (const setup& s : setups()) {
     for (const std::string& input : inputs()) {
       for (const sizes& z : all_sizes) {
-        EXPECT_EQ(echo_result(input, s, z, GetParam().run),
+        EXPECT_EQ(echo_result(input, s, z, GetParam().function),
                   record_by_record(input, s, z))
             << GetParam().name << ", " << where(input, s, z);
       }
@@ -227,7 +227,8 @@ TEST_P(EchoRun, GivesWhatTheLoopGivesRecordByRecord) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, EchoRun, every_implementation(&kernels::echo),
+INSTANTIATE_TEST_SUITE_P(All, EchoRunKernels,
+                         every_implementation(&kernels::echo),
                          implementation_name());
 
 // The loop on a stream that reads from another buffer than the one it is
@@ -235,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(All, EchoRun, every_implementation(&kernels::echo),
 TEST(EchoRun, TakesNoRunFromAnotherBuffer) {
   warm_classic_cache();
   const std::string input = many("a 1\n", 40);
-  const auto run = [&input](bool off) {
+  const auto echo_all = [&input](bool off) {
     const run_hooks hooks;
     echo_run_test.off = off;
     input_buffer buf{memory_source(input)};
@@ -255,12 +256,12 @@ TEST(EchoRun, TakesNoRunFromAnotherBuffer) {
     }
     return written + *sink.text;
   };
-  EXPECT_EQ(run(false), run(true));
+  EXPECT_EQ(echo_all(false), echo_all(true));
 }
 
 // Runs of every length, each cut by the hook and taken up again, by each
 // implementation's hooked run.
-TEST_P(EchoRun, RunsCutAtEveryLengthGiveTheSame) {
+TEST_P(EchoRunKernels, RunsCutAtEveryLengthGiveTheSame) {
   warm_classic_cache();
   for (std::size_t every = 1; every <= 7; ++every) {
     for (const std::string& input : inputs()) {
@@ -268,7 +269,8 @@ TEST_P(EchoRun, RunsCutAtEveryLengthGiveTheSame) {
         const std::string expected = record_by_record(input, setups()[0], z);
         const run_hooks hooks;
         count_calls(every, 0);
-        EXPECT_EQ(echo_result(input, setups()[0], z, GetParam().run), expected)
+        EXPECT_EQ(echo_result(input, setups()[0], z, GetParam().function),
+                  expected)
             << where(input, setups()[0], z) << ", runs cut every " << every;
       }
     }

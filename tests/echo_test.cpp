@@ -56,9 +56,9 @@ void expect_echo(const echo_case& k, echo_loop* loop) {
   }
 }
 
-class Echo : public testing::TestWithParam<echo_case> {};
+class EchoCase : public testing::TestWithParam<echo_case> {};
 
-TEST_P(Echo, EchoesEachReadAndSaysWhyItStopped) {
+TEST_P(EchoCase, EchoesEachReadAndSaysWhyItStopped) {
   expect_echo(GetParam(), echo);
 }
 
@@ -156,13 +156,14 @@ std::string echo_name(const testing::TestParamInfo<echo_case>& info) {
   return spelled(info.param.input);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Echo, testing::ValuesIn(echo_cases), echo_name);
+INSTANTIATE_TEST_SUITE_P(Cases, EchoCase, testing::ValuesIn(echo_cases),
+                         echo_name);
 
 // Each implementation of the loop, called directly on every case.
 class EchoLoop : public Implementation<echo_loop> {};
 
 TEST_P(EchoLoop, EchoesEveryCase) {
-  for (const echo_case& k : echo_cases) expect_echo(k, GetParam().run);
+  for (const echo_case& k : echo_cases) expect_echo(k, GetParam().function);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, EchoLoop, every_implementation(&kernels::echo),
@@ -278,7 +279,7 @@ TEST(OwnBuffers, EchoStopsWhereTheOutputFails) {
       input_buffer got_ib(memory_source(input), nullptr, 64);
       input_buffer want_ib(memory_source(input), nullptr, 64);
       std::istream got_in(&got_ib), want_in(&want_ib);
-      ASSERT_TRUE(plain_decimal(got));
+      ASSERT_TRUE(plain_record_output(got));
       cls ss(' ', 0);
       const outcome o = echo(got_in, got_ib, got, ss);
       const stop why =

@@ -19,15 +19,15 @@ template <class Function>
 struct implementation {
   const char* name;
   unsigned needs;  // the features it runs with
-  Function* run;
+  Function* function;
 };
 
 template <class Function>
 struct implementation_table {
-  const implementation<Function>* first;
+  const implementation<Function>* data;
   std::size_t size;
-  const implementation<Function>* begin() const { return first; }
-  const implementation<Function>* end() const { return first + size; }
+  const implementation<Function>* begin() const { return data; }
+  const implementation<Function>* end() const { return data + size; }
 };
 
 // The table of an array of implementations, the best first.
@@ -52,7 +52,7 @@ std::vector<implementation<Function>> implementations_of(
     Function* const f = set->*routine;
     bool held = false;
     for (implementation<Function>& impl : list) {
-      if (impl.run == f) {
+      if (impl.function == f) {
         impl = {set->name, set->needs, f};
         held = true;
       }
@@ -68,7 +68,7 @@ template <class Function>
 std::string picks(Function* kernels::*routine, unsigned have) {
   Function* const f = choose_kernels(have).*routine;
   for (const implementation<Function>& impl : implementations_of(routine)) {
-    if (impl.run == f) return impl.name;
+    if (impl.function == f) return impl.name;
   }
   return "none";
 }

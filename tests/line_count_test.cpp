@@ -25,7 +25,7 @@ TEST_P(LineCount, CountsAtEveryLengthAndAlignment) {
       const char* p = text.data() + from;
       const char* e = text.data() + to;
       const auto lines = std::count(p, e, '\n');
-      ASSERT_EQ(GetParam().run(p, e), lines) << from << " " << to;
+      ASSERT_EQ(GetParam().function(p, e), lines) << from << " " << to;
     }
   }
 }
@@ -36,7 +36,8 @@ TEST_P(LineCount, LongRunsOfLineEnds) {
   for (const std::size_t size : {2047u, 2048u, 2049u, 4096u, 8200u, 70000u}) {
     const std::string text(size, '\n');
     const char* p = text.data();
-    EXPECT_EQ(GetParam().run(p, p + size), static_cast<std::int64_t>(size));
+    EXPECT_EQ(GetParam().function(p, p + size),
+              static_cast<std::int64_t>(size));
   }
 }
 
@@ -54,7 +55,7 @@ TEST_P(LastLineEnd, FindsItAtEveryLengthAndAlignment) {
       for (const char* q = p; q != e; ++q) {
         if (*q == '\n') want = q;
       }
-      ASSERT_EQ(GetParam().run(p, e), want) << from << " " << to;
+      ASSERT_EQ(GetParam().function(p, e), want) << from << " " << to;
     }
   }
 }

@@ -113,7 +113,7 @@ class Run:
         self.status, self.stdout, self.stderr, self.maxrss = status, stdout, stderr, maxrss
 
 
-def run(data=b"", stdin=subprocess.PIPE, stdout=subprocess.PIPE, wrap=(), timeout=120, args=()):
+def call_program(data=b"", stdin=subprocess.PIPE, stdout=subprocess.PIPE, wrap=(), timeout=120, args=()):
     cmd = list(wrap) + command() + list(args)
     p = subprocess.Popen(cmd, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
     try:
@@ -184,7 +184,7 @@ class Cases(unittest.TestCase):
     ]
 
     def check(self, data, stdout, status, stderr):
-        r = run(data)
+        r = call_program(data)
         self.assertEqual(r.stdout, on_screen(stdout))
         self.assertEqual(r.status, status)
         self.assertEqual(r.stderr, on_screen(stderr))
@@ -212,7 +212,7 @@ class Cases(unittest.TestCase):
         for args, data in ((["--help"], b"b 5\n"), (["records.txt", "-"], b"a 1\nb 2 x y")):
             with self.subTest(args=args):
                 out, status, err = model(data)
-                r = run(data, args=args)
+                r = call_program(data, args=args)
                 self.assertEqual(r.stdout, on_screen(out))
                 self.assertEqual((r.status, r.stderr), (status, on_screen(note + err)))
 
@@ -248,7 +248,7 @@ class Faults(unittest.TestCase):
 
     def test_full_disk_at_the_first_line(self):
         with open("/dev/full", "wb") as full:
-            r = run(b"a 1\n", stdout=full)
+            r = call_program(b"a 1\n", stdout=full)
         self.assertEqual(r.status, 2)
         self.assert_system_error(r.stderr, b"rececho: write error: ", b"No space left on device",
                                  "disk full")
@@ -256,7 +256,7 @@ class Faults(unittest.TestCase):
     def test_full_disk_stops_the_reading(self):
         # Endless input: only giving up at the failed write ends the program.
         with open("/dev/full", "wb") as full:
-            r = run(wrap=["sh", "-c", 'yes "a 1" | exec "$@"', "sh"],
+            r = call_program(wrap=["sh", "-c", 'yes "a 1" | exec "$@"', "sh"],
                     stdin=subprocess.DEVNULL, stdout=full, timeout=60)
         self.assertEqual(r.status, 2)
         self.assert_system_error(r.stderr, b"rececho: write error: ", b"No space left on device",
@@ -285,13 +285,13 @@ class Faults(unittest.TestCase):
         self.assertEqual(head, want)
 
     def test_closed_standard_output(self):
-        r = run(b"a 1\n", wrap=["sh", "-c", 'exec "$@" >&-', "sh"], stdout=None)
+        r = call_program(b"a 1\n", wrap=["sh", "-c", 'exec "$@" >&-', "sh"], stdout=None)
         self.assertEqual(r.status, 2)
         self.assert_system_error(r.stderr, b"rececho: write error: ", b"Bad file descriptor",
                                  "bad handle")
 
     def test_closed_standard_input(self):
-        r = run(wrap=["sh", "-c", 'exec "$@" <&-', "sh"], stdin=None)
+        r = call_program(wrap=["sh", "-c", 'exec "$@" <&-', "sh"], stdin=None)
         self.assertEqual(r.status, 2)
         self.assertEqual(r.stdout, on_screen(HEAD + b"   0\n"))
         self.assert_system_error(r.stderr, b"rececho: read error: ", b"Bad file descriptor",
@@ -339,7 +339,7 @@ class Faults(unittest.TestCase):
                 rnd = random.Random(seed)
                 alphabet = b"0123456789" * 6 + b"  \t\n\r+-" * 4 + bytes(range(256))
                 data = bytes(rnd.choice(alphabet) for _ in range(1 << 16))
-                r = run(data)
+                r = call_program(data)
                 out, status, err = model(data)
                 self.assertEqual(r.stdout, on_screen(out))
                 self.assertEqual((r.status, r.stderr), (status, on_screen(err)))
@@ -363,7 +363,7 @@ class Faults(unittest.TestCase):
                 data = b"".join(recs)
                 out, status, err = model(data)
                 self.assertGreater(out.count(b"\n"), 3000)
-                r = run(data)
+                r = call_program(data)
                 self.assertEqual(r.stdout, on_screen(out))
                 self.assertEqual((r.status, r.stderr), (status, on_screen(err)))
 
@@ -524,7 +524,7 @@ class Regime(unittest.TestCase):
                 log = os.path.join(d, "log")
                 wrap = ["sh", "-c", 'exec "$@" %s' % redirect, "sh", strace, "-qq", "-xx",
                         "-s", "4096", "-e", "trace=write", "-e", "signal=none", "-o", log]
-                r = run(data, wrap=wrap, args=args)
+                r = call_program(data, wrap=wrap, args=args)
                 if b"ptrace" in r.stderr:  # outside the subtest: the whole test is skipped
                     self.skipTest("strace cannot trace here")
                 writes = []

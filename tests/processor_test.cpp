@@ -66,10 +66,10 @@ TEST(Choose, TheLineSearchesByFeatures) {
   EXPECT_EQ(picks(&kernels::last_line_end, avx2), "avx2");
 }
 TEST(Choose, TheTextModeStepsByFeatures) {
-  EXPECT_EQ(picks(&kernels::find_special, none), "portable");
-  EXPECT_EQ(picks(&kernels::find_special, sse2), "sse2");
-  EXPECT_EQ(picks(&kernels::move_run, none), "portable");
-  EXPECT_EQ(picks(&kernels::move_run, avx2), "sse2");
+  EXPECT_EQ(picks(&kernels::find_cr_or_ctrl_z, none), "portable");
+  EXPECT_EQ(picks(&kernels::find_cr_or_ctrl_z, sse2), "sse2");
+  EXPECT_EQ(picks(&kernels::move_plain, none), "portable");
+  EXPECT_EQ(picks(&kernels::move_plain, avx2), "sse2");
   EXPECT_EQ(picks(&kernels::copy_lines, none), "portable");
   EXPECT_EQ(picks(&kernels::copy_lines, ssse3), "sse2");
 }
@@ -123,9 +123,9 @@ TEST(Choose, EveryTableAtEveryLevel) {
        {picks_at_every_level(&kernels::count_lines), line_steps}},
       {"last_line_end",
        {picks_at_every_level(&kernels::last_line_end), line_steps}},
-      {"find_special",
-       {picks_at_every_level(&kernels::find_special), text_steps}},
-      {"move_run", {picks_at_every_level(&kernels::move_run), text_steps}},
+      {"find_cr_or_ctrl_z",
+       {picks_at_every_level(&kernels::find_cr_or_ctrl_z), text_steps}},
+      {"move_plain", {picks_at_every_level(&kernels::move_plain), text_steps}},
       {"copy_lines", {picks_at_every_level(&kernels::copy_lines), text_steps}},
   };
   for (const auto& [routine, got_wanted] : rows) {

@@ -44,7 +44,7 @@ testing::AssertionResult agree(const implementation<record_scan>& v,
                                const char* p, const char* e) {
   signed char c1 = 1, c2 = 1;
   std::int32_t i1 = 2, i2 = 2;
-  const char* const a = v.run(p, e, c1, i1);
+  const char* const a = v.function(p, e, c1, i1);
   const char* const b = scan_record_bytewise(p, e, c2, i2);
   if (a == b && c1 == c2 && i1 == i2) return testing::AssertionSuccess();
   const auto at = [p](const char* q) {
@@ -132,9 +132,9 @@ TEST_P(RecordScan, RecordsOfEveryShapeAtEveryDistanceFromTheEnd) {
 // character and between it and the number, landing at every place in a
 // window and ending at every distance from the end of the bytes.
 TEST_P(RecordScan, WhiteSpaceRunsOfEveryLength) {
-  for (std::size_t run = 0; run < 150; ++run) {
+  for (std::size_t width = 0; width < 150; ++width) {
     std::string ws;
-    for (std::size_t k = 0; k < run; ++k) ws += " \t\n\v\f\r"[k * 7 % 6];
+    for (std::size_t k = 0; k < width; ++k) ws += " \t\n\v\f\r"[k * 7 % 6];
     const std::string records[] = {
         ws + "a 1", ws + "a -2147483648",
         std::string("a").append(ws).append("-17"),
@@ -204,7 +204,7 @@ TEST_P(RecordScan, TakesWhatTheStandardExtractionReadsGood) {
     std::int32_t i = 0;
     const bool good = static_cast<bool>(in >> c >> i);
     const exact_bytes bytes(text);
-    for (record_scan* scan : {GetParam().run, &scan_record_bytewise}) {
+    for (record_scan* scan : {GetParam().function, &scan_record_bytewise}) {
       signed char c1 = 1;
       std::int32_t i1 = 2;
       const char* const end = scan(bytes.begin(), bytes.end(), c1, i1);
@@ -267,13 +267,13 @@ TEST_P(RecordScanWindow, TheFirstWindowSettlesShortRecords) {
       "x 2147483648", "x 12345678901",    "x -"};
   for (const auto& record : settled) {
     const exact_bytes text(record + room);
-    EXPECT_TRUE(GetParam().run(text.begin(), text.end()))
+    EXPECT_TRUE(GetParam().function(text.begin(), text.end()))
         << testing::PrintToString(record);
   }
   const std::string not_settled[] = {room + "a 1" + room, "a 1"};
   for (const auto& record : not_settled) {
     const exact_bytes text(record);
-    EXPECT_FALSE(GetParam().run(text.begin(), text.end()))
+    EXPECT_FALSE(GetParam().function(text.begin(), text.end()))
         << testing::PrintToString(record);
   }
 }
@@ -302,7 +302,7 @@ TEST(ScanRecord, TakesTheBestImplementationThisProcessorRuns) {
   EXPECT_EQ(scan_record(text.begin(), text.end(), c, i), text.begin() + 5);
   EXPECT_EQ(c, 'x');
   EXPECT_EQ(i, -42);
-  EXPECT_EQ(chosen<&kernels::scan>::run.load(), best->run);
+  EXPECT_EQ(chosen<&kernels::scan>::pointer.load(), best->function);
 }
 
 // The record scan in use (a vector step on most processors) against the

@@ -32,7 +32,7 @@ TEST_P(WhiteSpaceSkip, StopsAtTheFirstGraph) {
         const char* e = t.data() + to;
         const char* want = p;
         while (want != e && space(*want)) ++want;
-        ASSERT_EQ(GetParam().run(p, e), want) << stop << " " << to;
+        ASSERT_EQ(GetParam().function(p, e), want) << stop << " " << to;
       }
     }
   }
@@ -54,7 +54,7 @@ TEST_P(LastGraph, FindsTheLastGraph) {
         while (want != p && space(want[-1])) --want;
         want = want == p ? nullptr : want - 1;
         const char* e = t.data() + to;
-        ASSERT_EQ(GetParam().run(p, e), want) << stop << " " << to;
+        ASSERT_EQ(GetParam().function(p, e), want) << stop << " " << to;
       }
     }
   }
@@ -76,7 +76,7 @@ TEST_P(WhiteSpaceSkip, EveryByteValue) {
       const char* const p = t.data();
       const char* const e = p + t.size();
       const char* const want = space(static_cast<char>(b)) ? e : p + at;
-      ASSERT_EQ(GetParam().run(p, e), want) << b << " at " << at;
+      ASSERT_EQ(GetParam().function(p, e), want) << b << " at " << at;
     }
   }
 }
@@ -87,7 +87,8 @@ TEST_P(LastGraph, EveryByteValue) {
       const std::string t = every_byte_in_white_space(b, at);
       const char* const p = t.data();
       const char* const want = space(static_cast<char>(b)) ? nullptr : p + at;
-      ASSERT_EQ(GetParam().run(p, p + t.size()), want) << b << " at " << at;
+      ASSERT_EQ(GetParam().function(p, p + t.size()), want)
+          << b << " at " << at;
     }
   }
 }

@@ -1,8 +1,8 @@
 // A record read and written during this file's static initialisation,
 // linked before the record's own files (whose initialisation has then not
-// run yet) and after them. Under a grouping locale, with a word of the
+// run yet) and after them. Under a grouping locale, with an iword of the
 // user's set to -1, the record's operators must give what the standard
-// operators give on a twin stream, and leave the word as it was.
+// operators give on a twin stream, and leave the iword as it was.
 // Exits 0 when they agree, 1 (with what differs) when not.
 #include <cstdint>
 #include <cstdio>
@@ -16,12 +16,12 @@ namespace {
 
 struct outcome {
   std::string read;
-  long word = 0;
+  long in_iword = 0;
   std::string written;
-  long out_word = 0;
+  long out_iword = 0;
 };
 
-outcome run(bool use_record, int slot) {
+outcome echo_once(bool use_record, int slot) {
   outcome o;
   std::istringstream in("a 1_234                ");
   in.imbue(grouped());
@@ -43,16 +43,16 @@ outcome run(bool use_record, int slot) {
     out << c << "  " << i;
   }
   o.read += " " + state(in);
-  o.word = in.iword(slot);
+  o.in_iword = in.iword(slot);
   o.written = out.str();
-  o.out_word = out.iword(slot);
+  o.out_iword = out.iword(slot);
   return o;
 }
 
 struct early {
   int slot = std::ios_base::xalloc();
-  outcome record = run(true, slot);
-  outcome standard = run(false, slot);
+  outcome record = echo_once(true, slot);
+  outcome standard = echo_once(false, slot);
 };
 
 const early before_main;
@@ -70,14 +70,14 @@ int main() {
   const outcome& a = before_main.record;
   const outcome& b = before_main.standard;
   bool ok = same("read", a.read, b.read);
-  ok = same("input stream's word", std::to_string(a.word),
-            std::to_string(b.word)) &&
+  ok = same("input stream's iword", std::to_string(a.in_iword),
+            std::to_string(b.in_iword)) &&
        ok;
   ok = same("written", a.written, b.written) && ok;
-  ok = same("output stream's word", std::to_string(a.out_word),
-            std::to_string(b.out_word)) &&
+  ok = same("output stream's iword", std::to_string(a.out_iword),
+            std::to_string(b.out_iword)) &&
        ok;
-  std::printf("user's word %d, read \"%s\", written \"%s\"\n", before_main.slot,
-              a.read.c_str(), a.written.c_str());
+  std::printf("user's iword %d, read \"%s\", written \"%s\"\n",
+              before_main.slot, a.read.c_str(), a.written.c_str());
   return ok ? 0 : 1;
 }

@@ -184,7 +184,7 @@ TEST(Callback, AReadInsideAnImbueCallbackSeesTheNewLocale) {
 
 // copyfmt copies the source's words: a user's word in the target that
 // the source never had must fare as it does beside the standard operators.
-TEST(Words, CopyfmtFromAStreamTheRecordWasUsedOn) {
+TEST(IosStorage, CopyfmtFromAStreamTheRecordWasUsedOn) {
   const int late_slot = std::ios_base::xalloc();
   std::istringstream from_a("a 1");
   std::istringstream from_b("a 1");
@@ -215,7 +215,7 @@ TEST(Words, CopyfmtFromAStreamTheRecordWasUsedOn) {
 // any of them: the record's operators, which keep nothing in a stream,
 // read and write on as before (LeakSanitizer, under the sanitizer
 // presets, tells of anything left behind).
-TEST(Words, InitAgainLeavesNothingBehind) {
+TEST(IosStorage, InitAgainLeavesNothingBehind) {
   std::istringstream in("a 1 b 2");
   std::ostringstream out;
   cls r('q', 0);

@@ -53,7 +53,7 @@ testing::AssertionResult set_cache(bool warm) {
   memory_sink sink;
   output_buffer ob(sink, 64);
   std::ostream out(&ob);
-  if (plain_input(in) != warm || plain_decimal(out) != warm) {
+  if (plain_record_input(in) != warm || plain_record_output(out) != warm) {
     return testing::AssertionFailure() << "the fast path is not as meant";
   }
   if (warm) {
@@ -355,7 +355,7 @@ void compare_reads(const in_setup& k, const std::string& input, bool warm) {
   auto a = make(k, input);
   auto b = make(k, input);
   if (warm && k.kind == source::own && !k.configure) {
-    ASSERT_TRUE(plain_input(*a->in));
+    ASSERT_TRUE(plain_record_input(*a->in));
   }
   cls r('q', 42);
   signed char c = 'q';
@@ -790,7 +790,7 @@ void compare_writes(const out_setup& k, bool warm) {
   auto a = make(k);
   auto b = make(k);
   if (warm && k.kind == sink::own && !k.configure && k.size >= 16) {
-    ASSERT_TRUE(plain_decimal(*a->out));
+    ASSERT_TRUE(plain_record_output(*a->out));
   }
   const std::pair<signed char, std::int32_t> records[] = {
       {'a', 10},        {' ', 0},        {'x', -7}, {'m', INT32_MIN},

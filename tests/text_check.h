@@ -10,20 +10,20 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text_form.h"
+#include "record_format.h"
 
 // The two ways of writing the text, named for the tests: each gives the
 // count of bytes it wrote.
 struct form_64 {
   static constexpr const char* name = "64-bit words";
   int operator()(signed char c, std::int32_t i, char* to) const {
-    return text_form_64(c, i, to);
+    return format_record_64(c, i, to);
   }
 };
 struct form_32 {
   static constexpr const char* name = "32-bit words";
   int operator()(signed char c, std::int32_t i, char* to) const {
-    return text_form_32(c, i, to);
+    return format_record_32(c, i, to);
   }
 };
 

@@ -54,10 +54,10 @@ constexpr std::uint32_t avx_upper = 1u << 2;
 // the library may have left it so: it is cleared just before the call,
 // here, in code not built for AVX, so that nothing between dirties it.
 template <class Function>
-RECECHO_NOINLINE bool leaves_upper_in_use(Function* run, const char* p,
+RECECHO_NOINLINE bool leaves_upper_in_use(Function* routine, const char* p,
                                           const char* e) {
   __asm__ volatile("vzeroupper" ::: "memory");
-  const auto result = run(p, e);
+  const auto result = routine(p, e);
   const std::uint32_t state = in_use();
   __asm__ volatile("" : : "g"(result));
   return (state & avx_upper) != 0;
@@ -109,7 +109,8 @@ void check(const routine<Function>& r) {
       std::string text(l.size, r.fill);
       if (l.at < l.size) text[l.at] = r.sought;
       const char* p = text.data();
-      if (leaves_upper_in_use(impl.run, p, p + text.size()) && ++failed <= 3) {
+      if (leaves_upper_in_use(impl.function, p, p + text.size()) &&
+          ++failed <= 3) {
         ADD_FAILURE() << r.name << "/" << impl.name
                       << " leaves the AVX upper state in use on " << l.size
                       << " bytes, "

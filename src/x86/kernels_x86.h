@@ -1,11 +1,11 @@
 #ifndef RECECHO_X86_KERNELS_X86_H
 #define RECECHO_X86_KERNELS_X86_H
 
+#include "crlf_translation.h"
 #include "echo.h"
 #include "line_count.h"
 #include "processor.h"
 #include "space_search.h"
-#include "text_mode.h"
 
 // The vector sets' routines, each built in its set's own file (sse2.cpp,
 // ssse3.cpp, avx2.cpp) and listed in its set in kernels.cpp. The record
@@ -17,8 +17,8 @@ graph_search skip_white_space_sse2;
 graph_search last_graph_sse2;
 line_count count_lines_sse2;
 line_end_search last_line_end_sse2;
-special_search find_special_sse2;
-run_move move_run_sse2;
+cr_or_ctrl_z_search find_cr_or_ctrl_z_sse2;
+plain_move move_plain_sse2;
 line_copy copy_lines_sse2;
 
 graph_search skip_white_space_ssse3;

@@ -4,11 +4,11 @@
 
 #include "attributes.h"
 #include "bits.h"
+#include "crlf_translation_steps.h"
 #include "line_count_steps.h"
 #include "processor.h"
 #include "record_scan.h"
 #include "space_search_steps.h"
-#include "text_mode_steps.h"
 #include "white_space.h"
 #include "x86/kernels_x86.h"
 #include "x86/record_window.h"
@@ -75,10 +75,10 @@ struct sse2_lines {
 // The same sixteen bytes a step: the translation is most of what the
 // program does to a byte besides reading the record.
 // A bit for each CR or Ctrl-Z among the sixteen bytes of v.
-unsigned specials_in(__m128i v) {
-  return static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                   _mm_cmpeq_epi8(v, _mm_set1_epi8(text_mode_steps::ctrl_z)))));
+unsigned crs_and_ctrl_zs_in(__m128i v) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+      _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+      _mm_cmpeq_epi8(v, _mm_set1_epi8(crlf_translation_steps::ctrl_z)))));
 }
 
 }  // namespace
@@ -117,20 +117,20 @@ const char* last_line_end_sse2(const char* p, const char* e) {
   return line_count_steps::last_line_end_by<sse2_lines>(p, e);
 }
 
-char* find_special_sse2(char* s, const char* end) {
+char* find_cr_or_ctrl_z_sse2(char* s, const char* end) {
   while (end - s >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const unsigned found = specials_in(v);
+    const unsigned found = crs_and_ctrl_zs_in(v);
     if (found != 0) return s + rececho_low_bit(found);
     s += 16;
   }
-  return text_mode_steps::special_portable(s, end);
+  return crlf_translation_steps::find_cr_or_ctrl_z_portable(s, end);
 }
 
-text_run move_run_sse2(char* s, char* q, const char* end) {
+moved_text move_plain_sse2(char* s, char* q, const char* end) {
   while (end - s >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const unsigned found = specials_in(v);
+    const unsigned found = crs_and_ctrl_zs_in(v);
     // Sixteen stored at q reach no byte after them not yet loaded.
     if (found == 0) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v);
@@ -146,7 +146,7 @@ text_run move_run_sse2(char* s, char* q, const char* end) {
     }
     return {s + k, q + k};
   }
-  return text_mode_steps::run_portable(s, q, end);
+  return crlf_translation_steps::move_plain_portable(s, q, end);
 }
 
 text_copy copy_lines_sse2(const char* s, const char* end, char* q) {
@@ -169,7 +169,7 @@ text_copy copy_lines_sse2(const char* s, const char* end, char* q) {
     s += k + 1;
     q += k + 2;
   }
-  return text_mode_steps::lines_portable(s, end, q);
+  return crlf_translation_steps::lines_portable(s, end, q);
 }
 
 }  // namespace x86

@@ -1,4 +1,4 @@
-#include "text_mode.h"
+#include "crlf_translation.h"
 
 #include <gtest/gtest.h>
 
@@ -351,17 +351,18 @@ std::string steps_text() {
   return t;
 }
 
-class SpecialSearch : public Implementation<special_search> {};
-class RunMove : public Implementation<run_move> {};
+class CrOrCtrlZSearch : public Implementation<cr_or_ctrl_z_search> {};
+class PlainMove : public Implementation<plain_move> {};
 class LineCopy : public Implementation<line_copy> {};
 
-TEST_P(SpecialSearch, FindsTheFirstCrOrCtrlZ) {
+TEST_P(CrOrCtrlZSearch, FindsTheFirstCrOrCtrlZ) {
   std::string t = steps_text();
   for (std::size_t from = 0; from < 40; ++from) {
     for (std::size_t to = from; to <= t.size(); to += 1 + to / 50) {
       char* const p = t.data() + from;
       const char* const e = t.data() + to;
-      ASSERT_EQ(GetParam().run(p, e), portable_kernels.find_special(p, e))
+      ASSERT_EQ(GetParam().function(p, e),
+                portable_kernels.find_cr_or_ctrl_z(p, e))
           << from << " " << to;
     }
   }
@@ -369,20 +370,21 @@ TEST_P(SpecialSearch, FindsTheFirstCrOrCtrlZ) {
 
 // The bytes between where the moved run ends and where the input goes on
 // are free, and may be written over.
-TEST_P(RunMove, MovesTheRunDown) {
+TEST_P(PlainMove, MovesThePlainBytesDown) {
   const std::string text = steps_text();
   for (std::size_t gap = 0; gap < 40; ++gap) {
     for (std::size_t from = 0; from < 40; ++from) {
-      const auto run = [&](run_move* f) {
+      const auto move_with = [&](plain_move* f) {
         std::string t = text;
         char* const q = t.data() + from;
-        const text_run r = f(q + gap, q, t.data() + t.size());
+        const moved_text r = f(q + gap, q, t.data() + t.size());
         const auto moved = static_cast<std::size_t>(r.q - t.data());
         const auto left = static_cast<std::size_t>(r.s - t.data());
         return t.substr(0, moved) + "|" + t.substr(left) + "|" +
                std::to_string(left);
       };
-      ASSERT_EQ(run(GetParam().run), run(portable_kernels.move_run))
+      ASSERT_EQ(move_with(GetParam().function),
+                move_with(portable_kernels.move_plain))
           << gap << " " << from;
     }
   }
@@ -397,17 +399,19 @@ TEST_P(LineCopy, WritesEachLfAsCrLf) {
         const text_copy r = f(text.data() + from, text.data() + to, out.data());
         return std::make_pair(r.s - text.data(), r.q - out.data());
       };
-      ASSERT_EQ(copy(a, GetParam().run), copy(b, portable_kernels.copy_lines))
+      ASSERT_EQ(copy(a, GetParam().function),
+                copy(b, portable_kernels.copy_lines))
           << from << " " << to;
       ASSERT_EQ(a, b) << from << " " << to;
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, SpecialSearch,
-                         every_implementation(&kernels::find_special),
+INSTANTIATE_TEST_SUITE_P(All, CrOrCtrlZSearch,
+                         every_implementation(&kernels::find_cr_or_ctrl_z),
                          implementation_name());
-INSTANTIATE_TEST_SUITE_P(All, RunMove, every_implementation(&kernels::move_run),
+INSTANTIATE_TEST_SUITE_P(All, PlainMove,
+                         every_implementation(&kernels::move_plain),
                          implementation_name());
 INSTANTIATE_TEST_SUITE_P(All, LineCopy,
                          every_implementation(&kernels::copy_lines),

@@ -1,5 +1,5 @@
-#ifndef RECECHO_TEXT_FORM_H
-#define RECECHO_TEXT_FORM_H
+#ifndef RECECHO_RECORD_FORMAT_H
+#define RECECHO_RECORD_FORMAT_H
 
 #include <array>
 #include <cstddef>
@@ -13,9 +13,9 @@
 // The record's text written in place: the character, two spaces, the number
 // in decimal, exactly text_size bytes and no store outside them, into room
 // for the longest text. Two ways of writing it, one in 64-bit words and one
-// in 32-bit ones: text_form takes the machine's at compile time, and the
+// in 32-bit ones: format_record takes the machine's at compile time, and the
 // tests run both on any machine.
-namespace text_form_detail {
+namespace record_format_detail {
 
 // 10^k, for k from 0 to 19.
 constexpr std::uint64_t power_of_ten(int k) {
@@ -147,21 +147,21 @@ inline std::uint32_t quotient(std::uint32_t m, decimal::reciprocal r) {
   return static_cast<std::uint32_t>(m * r.multiplier >> r.shift);
 }
 
-}  // namespace text_form_detail
+}  // namespace record_format_detail
 
 // Bytes of the record's text, from the number's sign and magnitude.
 inline int text_size(bool negative, std::uint32_t m) {
-  return 3 + (negative ? 1 : 0) + text_form_detail::digit_count(m);
+  return 3 + (negative ? 1 : 0) + record_format_detail::digit_count(m);
 }
 inline int text_size(std::int32_t i) {
-  return text_size(i < 0, text_form_detail::magnitude(i));
+  return text_size(i < 0, record_format_detail::magnitude(i));
 }
 
 // The most bytes a record's text takes: the character, two spaces, a sign
 // and ten digits.
-constexpr int text_reach = 14;
+constexpr int max_text_size = 14;
 
-namespace text_form_detail {
+namespace record_format_detail {
 
 // The text of a number m < 10000, written from its start after the prefix
 // and the sign, where the branches on its size that write it give its end,
@@ -193,14 +193,14 @@ inline char* short_text(signed char c, bool negative, std::uint32_t m,
   return q + 4;
 }
 
-}  // namespace text_form_detail
+}  // namespace record_format_detail
 
 // The record's text in 64-bit words, from the number's sign and
-// magnitude: exactly its bytes at to, which must have text_reach bytes;
+// magnitude: exactly its bytes at to, which must have max_text_size bytes;
 // gives their end.
 inline char* text_end_64(signed char c, bool negative, std::uint32_t m,
                          char* to) {
-  using namespace text_form_detail;
+  using namespace record_format_detail;
   if (m < 10000) return short_text(c, negative, m, to);
   // Five digits or more, so that the text has eight bytes at least: the
   // last eight digits in one store, leading zeros and all, and the first
@@ -218,7 +218,7 @@ inline char* text_end_64(signed char c, bool negative, std::uint32_t m,
 // The record's text in 32-bit words, likewise.
 inline char* text_end_32(signed char c, bool negative, std::uint32_t m,
                          char* to) {
-  using namespace text_form_detail;
+  using namespace record_format_detail;
   if (m < 10000) return short_text(c, negative, m, to);
   const int size = text_size(negative, m);
   prefix(c, to);
@@ -240,17 +240,17 @@ inline char* text_end_32(signed char c, bool negative, std::uint32_t m,
 
 // The same from the record's number.
 inline char* text_end_64(signed char c, std::int32_t i, char* to) {
-  return text_end_64(c, i < 0, text_form_detail::magnitude(i), to);
+  return text_end_64(c, i < 0, record_format_detail::magnitude(i), to);
 }
 inline char* text_end_32(signed char c, std::int32_t i, char* to) {
-  return text_end_32(c, i < 0, text_form_detail::magnitude(i), to);
+  return text_end_32(c, i < 0, record_format_detail::magnitude(i), to);
 }
 
 // The same, giving the count of the text's bytes.
-inline int text_form_64(signed char c, std::int32_t i, char* to) {
+inline int format_record_64(signed char c, std::int32_t i, char* to) {
   return static_cast<int>(text_end_64(c, i, to) - to);
 }
-inline int text_form_32(signed char c, std::int32_t i, char* to) {
+inline int format_record_32(signed char c, std::int32_t i, char* to) {
   return static_cast<int>(text_end_32(c, i, to) - to);
 }
 
@@ -263,9 +263,9 @@ inline char* text_end(signed char c, bool negative, std::uint32_t m, char* to) {
   }
 }
 inline char* text_end(signed char c, std::int32_t i, char* to) {
-  return text_end(c, i < 0, text_form_detail::magnitude(i), to);
+  return text_end(c, i < 0, record_format_detail::magnitude(i), to);
 }
-inline int text_form(signed char c, std::int32_t i, char* to) {
+inline int format_record(signed char c, std::int32_t i, char* to) {
   return static_cast<int>(text_end(c, i, to) - to);
 }
 

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "record_format.h"
 #include "text_check.h"
-#include "text_form.h"
 
 namespace {
 

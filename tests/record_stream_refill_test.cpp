@@ -87,20 +87,20 @@ std::string left(std::istream& in) {
 }
 
 TEST(ReadRecord, SkipsWhiteSpaceAcrossRefillsAsTheStandardDoes) {
-  const std::string runs[] = {
+  const std::string gaps[] = {
       std::string(100, ' '),
       std::string(40, ' ') + "\n\t\r\v\f" + std::string(60, ' '),
   };
   const std::ios_base::iostate masks[] = {
       std::ios_base::goodbit, std::ios_base::badbit, std::ios_base::eofbit,
       std::ios_base::failbit | std::ios_base::eofbit};
-  for (const std::string& run : runs) {
+  for (const std::string& gap : gaps) {
     for (const std::string& tail : {std::string("b 7 "), std::string(),
                                     std::string("c -12"), std::string("d")}) {
       std::string input = "a 1";
-      input += run;
+      input += gap;
       input += tail;
-      input += run;
+      input += gap;
       for (std::size_t chunk : {1u, 7u, 16u, 33u, 64u}) {
         for (int throw_at = -1; throw_at < 12; ++throw_at) {
           for (const bool fail : {false, true}) {
@@ -115,7 +115,8 @@ TEST(ReadRecord, SkipsWhiteSpaceAcrossRefillsAsTheStandardDoes) {
               input_buffer own(src, nullptr, chunk);
               std::istream a(&own);
               a.exceptions(mask);
-              ASSERT_TRUE(plain_input(a));  // the fast path is open to it
+              ASSERT_TRUE(
+                  plain_record_input(a));  // the fast path is open to it
               cls r('q', 42);
               const std::string got = read_all(
                   a, [&] { a >> r; }, [&] { return text(r); });

@@ -1,5 +1,5 @@
-#ifndef RECECHO_TEXT_MODE_H
-#define RECECHO_TEXT_MODE_H
+#ifndef RECECHO_CRLF_TRANSLATION_H
+#define RECECHO_CRLF_TRANSLATION_H
 
 #include <cstddef>
 #include <utility>
@@ -52,14 +52,14 @@ class text_writer {
 
 // The translation's steps, each with SSE2 (x86 only) and in portable code.
 // The first CR or Ctrl-Z in [s, end), or end.
-using special_search = char*(char* s, const char* end);
+using cr_or_ctrl_z_search = char*(char* s, const char* end);
 // The bytes from s up to the first CR or Ctrl-Z (or end) moved down to q,
 // q <= s; where both ended.
-struct text_run {
+struct moved_text {
   char* s;
   char* q;
 };
-using run_move = text_run(char* s, char* q, const char* end);
+using plain_move = moved_text(char* s, char* q, const char* end);
 // An LF written as CR LF, from [s, end) into q, which has room for twice
 // as many bytes; where both ended.
 struct text_copy {

@@ -1,4 +1,4 @@
-#include "record_text.h"
+#include "record_stream.h"
 
 #include <cstdint>
 #include <istream>
@@ -61,7 +61,7 @@ RECECHO_COLD std::istream& read_across_refills(std::istream& in,
 std::istream& read_record(std::istream& in, signed char& c, std::int32_t& i) {
   std::ios& s = in;
   if (input_buffer* const b = own_buffer<input_buffer>(s.rdbuf())) {
-    if (plain_input(s)) {
+    if (plain_record_input(s)) {
       if (read_in_place(*b, c, i)) return in;
       return read_across_refills(in, *b, c, i);
     }
@@ -74,9 +74,9 @@ std::ostream& write_record(std::ostream& out, signed char c, std::int32_t i) {
   if (output_buffer* const b = own_buffer<output_buffer>(s.rdbuf())) {
     // Room for the longest text, so that the size need not be known
     // first; the standard insertion writes the last few before a flush.
-    if (plain_decimal(s) &&
+    if (plain_record_output(s) &&
         line_writer::put_text(*b, s, c, i < 0,
-                              text_form_detail::magnitude(i))) {
+                              record_format_detail::magnitude(i))) {
       return out;
     }
   }

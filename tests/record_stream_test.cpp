@@ -1,4 +1,4 @@
-#include "record_text.h"
+#include "record_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ namespace {
 // and put areas end at every byte of every record. The first records fill
 // the input buffer with digits, which stay past the end of later, shorter
 // reads and must not be taken for more of a number.
-TEST(OwnBuffers, ReadAndWriteAsTheStandardDoesAtEveryEdge) {
+TEST(RecordStream, ReadAndWriteAsTheStandardDoesAtEveryEdge) {
   const std::string text =
       "a 000000000000000000000000000000000000000000000000000000000000001\n"
       "b 7 c -7 d +12 e 2147483647\tf -2147483648\r\ng 0000000000042 "
@@ -103,9 +103,9 @@ std::vector<stale_run_input> stale_run_inputs(std::size_t size) {
   const std::string stales[] = {gaps, "z " + std::string(size - 3, '0') + "7"};
   std::vector<stale_run_input> v;
   for (const std::string& stale : stales) {
-    for (std::size_t run = 0; run <= size + 8; ++run) {
+    for (std::size_t width = 0; width <= size + 8; ++width) {
       std::string spaces;
-      for (std::size_t k = 0; k < run; ++k) spaces += " \t\n\v\f\r"[k % 6];
+      for (std::size_t k = 0; k < width; ++k) spaces += " \t\n\v\f\r"[k % 6];
       for (std::size_t after = 0; after <= 34; ++after) {
         for (const char number : {'1', '-'}) {
           std::string text = stale;
@@ -129,7 +129,7 @@ std::vector<stale_run_input> stale_run_inputs(std::size_t size) {
   return v;
 }
 
-TEST(OwnBuffers, LongWhiteSpaceOverStaleBytesReadsAsTheStandard) {
+TEST(RecordStream, LongWhiteSpaceOverStaleBytesReadsAsTheStandard) {
   constexpr std::size_t size = 64;
   warm_classic_cache();  // the first read in place too
   for (const stale_run_input& k : stale_run_inputs(size)) {
@@ -137,7 +137,7 @@ TEST(OwnBuffers, LongWhiteSpaceOverStaleBytesReadsAsTheStandard) {
     source.plan = k.plan;
     input_buffer ib(source, nullptr, size);
     std::istream in(&ib);
-    ASSERT_TRUE(plain_input(in));
+    ASSERT_TRUE(plain_record_input(in));
     std::istringstream want(k.text);
     const auto where = [&] {
       return testing::PrintToString(k.text) + " " +
@@ -150,7 +150,7 @@ TEST(OwnBuffers, LongWhiteSpaceOverStaleBytesReadsAsTheStandard) {
   }
 }
 
-TEST(OwnBuffers, LongWhiteSpaceOverStaleBytesEchoesEveryRecord) {
+TEST(RecordStream, LongWhiteSpaceOverStaleBytesEchoesEveryRecord) {
   constexpr std::size_t size = 64;
   warm_classic_cache();
   for (const stale_run_input& k : stale_run_inputs(size)) {
@@ -161,7 +161,7 @@ TEST(OwnBuffers, LongWhiteSpaceOverStaleBytesEchoesEveryRecord) {
     source.plan = k.plan;
     input_buffer ib(source, nullptr, size);
     std::istream in(&ib);
-    ASSERT_TRUE(plain_input(in));
+    ASSERT_TRUE(plain_record_input(in));
     memory_sink sink;
     outcome o{stop::flag, {}};
     {
@@ -179,7 +179,7 @@ TEST(OwnBuffers, LongWhiteSpaceOverStaleBytesEchoesEveryRecord) {
 
 // Every digit count, both signs and the bounds, written into the program's
 // own buffer against the standard insertion.
-TEST(OwnBuffers, WritesEveryDigitCountAsTheStandardDoes) {
+TEST(RecordStream, WritesEveryDigitCountAsTheStandardDoes) {
   std::vector<std::int64_t> numbers = {INT32_MIN, INT32_MAX, INT32_MIN + 1};
   for (std::int64_t p = 1; p <= 1000000000; p *= 10) {
     for (std::int64_t n : {p - 1, p, p + 1, 2 * p, 5 * p - 1}) {

@@ -1,3 +1,5 @@
+#include "input_history.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "input_buffer.h"
-#include "input_history.h"
 #include "test_support.h"
 
 namespace {

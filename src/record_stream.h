@@ -1,5 +1,5 @@
-#ifndef RECECHO_RECORD_TEXT_H
-#define RECECHO_RECORD_TEXT_H
+#ifndef RECECHO_RECORD_STREAM_H
+#define RECECHO_RECORD_STREAM_H
 
 #include <cstdint>
 #include <iosfwd>

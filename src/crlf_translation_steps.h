@@ -1,20 +1,20 @@
-#ifndef RECECHO_TEXT_MODE_STEPS_H
-#define RECECHO_TEXT_MODE_STEPS_H
+#ifndef RECECHO_CRLF_TRANSLATION_STEPS_H
+#define RECECHO_CRLF_TRANSLATION_STEPS_H
 
-#include "text_mode.h"
+#include "crlf_translation.h"
 
 // The text mode's steps in portable code, a byte at a time: the vector
 // sets' own steps hand them what is left.
-namespace text_mode_steps {
+namespace crlf_translation_steps {
 
 constexpr char ctrl_z = '\x1a';
 
-inline char* special_portable(char* s, const char* end) {
+inline char* find_cr_or_ctrl_z_portable(char* s, const char* end) {
   while (s != end && *s != '\r' && *s != ctrl_z) ++s;
   return s;
 }
 
-inline text_run run_portable(char* s, char* q, const char* end) {
+inline moved_text move_plain_portable(char* s, char* q, const char* end) {
   while (s != end && *s != '\r' && *s != ctrl_z) *q++ = *s++;
   return {s, q};
 }
@@ -27,6 +27,6 @@ inline text_copy lines_portable(const char* s, const char* end, char* q) {
   return {s, q};
 }
 
-}  // namespace text_mode_steps
+}  // namespace crlf_translation_steps
 
 #endif

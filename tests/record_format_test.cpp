@@ -10,7 +10,7 @@ namespace {
 
 // Magnitudes near every digit count: all below 20000, both sides of each
 // power of ten and of 2^31, and short runs spread over the rest. The whole
-// range is checked by text_form_exhaustive.cpp.
+// range is checked by record_format_exhaustive.cpp.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> sample_ranges() {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges = {{0, 20000}};
   for (std::uint32_t p = 100000; p <= 1000000000; p *= 10) {
@@ -36,7 +36,7 @@ void expect_right() {
 
 // Both ways of writing the text, on every machine, against std::to_chars
 // with guard bytes on both sides.
-TEST(TextForm, BothWaysRightAtEveryDigitCount) {
+TEST(RecordFormat, BothWaysRightAtEveryDigitCount) {
   expect_right<form_64>();
   expect_right<form_32>();
 }

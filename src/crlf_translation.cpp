@@ -1,14 +1,14 @@
-#include "text_mode.h"
+#include "crlf_translation.h"
 
 #include <cassert>
 #include <cstring>
 
+#include "crlf_translation_steps.h"
 #include "kernels.h"
-#include "text_mode_steps.h"
 
 namespace {
 
-using text_mode_steps::ctrl_z;
+using crlf_translation_steps::ctrl_z;
 
 struct text_end {
   char* end;     // of the text
@@ -19,7 +19,7 @@ struct text_end {
 // [p, end) read as text, in place.
 text_end translate(char* p, char* end) {
   // Nothing moves before the first CR.
-  char* s = chosen<&kernels::find_special>::call(p, end);
+  char* s = chosen<&kernels::find_cr_or_ctrl_z>::call(p, end);
   char* q = s;
   for (;;) {
     if (s == end) return {q, false, false};
@@ -33,7 +33,7 @@ text_end translate(char* p, char* end) {
       *q++ = '\r';
       ++s;
     }
-    const text_run m = chosen<&kernels::move_run>::call(s, q, end);
+    const moved_text m = chosen<&kernels::move_plain>::call(s, q, end);
     s = m.s;
     q = m.q;
   }

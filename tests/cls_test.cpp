@@ -1,3 +1,5 @@
+#include "cls.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "cls.h"
 #include "output_buffer.h"
 #include "test_support.h"
 
@@ -90,9 +91,9 @@ struct read_case {
   std::string left;
 };
 
-class Reader : public testing::TestWithParam<read_case> {};
+class ReaderCase : public testing::TestWithParam<read_case> {};
 
-TEST_P(Reader, ReadsLikeFormattedExtraction) {
+TEST_P(ReaderCase, ReadsLikeFormattedExtraction) {
   const read_case& k = GetParam();
   cls r('q', 42);
   std::istringstream in(k.input);
@@ -143,7 +144,7 @@ std::string read_name(const testing::TestParamInfo<read_case>& info) {
   return spelled(info.param.input);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Reader, testing::ValuesIn(read_cases),
+INSTANTIATE_TEST_SUITE_P(Cases, ReaderCase, testing::ValuesIn(read_cases),
                          read_name);
 
 TEST(Reader, TwoReadsFromOneStream) {
