@@ -5,9 +5,10 @@
 
 // Bit operations and byte order: the compiler's builtins where it has
 // them, portable loops elsewhere.
+namespace bits {
 
 // The index of the highest set bit of x, which must not be 0.
-inline int rececho_top_bit(std::uint32_t x) {
+inline int top_bit(std::uint32_t x) {
 #if defined(__GNUC__)
   return 31 - __builtin_clz(x);
 #else
@@ -18,7 +19,7 @@ inline int rececho_top_bit(std::uint32_t x) {
 }
 
 // The index of the highest set bit of x, which must not be 0.
-inline int rececho_top_bit64(std::uint64_t x) {
+inline int top_bit64(std::uint64_t x) {
 #if defined(__GNUC__)
   return 63 - __builtin_clzll(x);
 #else
@@ -29,7 +30,7 @@ inline int rececho_top_bit64(std::uint64_t x) {
 }
 
 // The index of the lowest set bit of x, which must not be 0.
-inline int rececho_low_bit(std::uint32_t x) {
+inline int low_bit(std::uint32_t x) {
 #if defined(__GNUC__)
   return __builtin_ctz(x);
 #else
@@ -38,7 +39,7 @@ inline int rececho_low_bit(std::uint32_t x) {
   return n;
 #endif
 }
-inline int rececho_low_bit(std::uint64_t x) {
+inline int low_bit(std::uint64_t x) {
 #if defined(__GNUC__)
   return __builtin_ctzll(x);
 #else
@@ -51,15 +52,17 @@ inline int rececho_low_bit(std::uint64_t x) {
 // x as a little-endian machine holds it: the same on one, its bytes
 // reversed on a big-endian one.
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-inline std::uint64_t rececho_little_endian(std::uint64_t x) {
+inline std::uint64_t little_endian(std::uint64_t x) {
   return __builtin_bswap64(x);
 }
-inline std::uint32_t rececho_little_endian(std::uint32_t x) {
+inline std::uint32_t little_endian(std::uint32_t x) {
   return __builtin_bswap32(x);
 }
 #else
-inline std::uint64_t rececho_little_endian(std::uint64_t x) { return x; }
-inline std::uint32_t rececho_little_endian(std::uint32_t x) { return x; }
+inline std::uint64_t little_endian(std::uint64_t x) { return x; }
+inline std::uint32_t little_endian(std::uint32_t x) { return x; }
 #endif
+
+}  // namespace bits
 
 #endif

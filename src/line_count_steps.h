@@ -92,7 +92,7 @@ RECECHO_ALWAYS_INLINE inline const char* last_line_end_by(const char* p,
     const std::uint32_t found = V::line_end_bits(e - V::size);
     if (found != 0) {
       V::leave();
-      return e - V::size + rececho_top_bit(found);
+      return e - V::size + bits::top_bit(found);
     }
     e -= V::size;
   }

@@ -63,7 +63,7 @@ inline char* digits_line(char* to, [[maybe_unused]] const char* limit,
       static_cast<std::uint32_t>(static_cast<unsigned char>(c)) |
       std::uint32_t{' '} << 8 | std::uint32_t{' '} << 16 |
       std::uint32_t{'-'} << 24;
-  const std::uint32_t bytes = rececho_little_endian(head);
+  const std::uint32_t bytes = bits::little_endian(head);
   std::memcpy(to, &bytes, 4);
   char* const number = to + 3 + (negative ? 1 : 0);
   assert(limit - number >= digits_store);

@@ -82,7 +82,7 @@ static_assert((102030 + steps[16]) >> 32 == 6,
 
 // Decimal digits of m.
 inline int digit_count(std::uint32_t m) {
-  const auto b = static_cast<std::size_t>(rececho_top_bit(m | 1));
+  const auto b = static_cast<std::size_t>(bits::top_bit(m | 1));
   return static_cast<int>((m + steps[b]) >> 32);
 }
 

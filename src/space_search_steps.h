@@ -28,7 +28,7 @@ inline const char* last_graph_portable(const char* p, const char* e) {
   assert(p <= e);
   while (e - p >= 8) {
     const word::u64 graphs = ~word::spaces(word::load(e - 8)) & word::high;
-    if (graphs != 0) return e - 8 + (rececho_top_bit64(graphs) >> 3);
+    if (graphs != 0) return e - 8 + (bits::top_bit64(graphs) >> 3);
     e -= 8;
   }
   while (e != p) {
@@ -52,7 +52,7 @@ RECECHO_ALWAYS_INLINE inline const char* skip_by(const char* p, const char* e) {
   for (; e - p >= V::size; p += V::size) {
     if (const std::uint32_t graphs = V::graphs(p)) {
       V::leave();
-      return p + rececho_low_bit(graphs);
+      return p + bits::low_bit(graphs);
     }
   }
   V::leave();
@@ -67,7 +67,7 @@ RECECHO_ALWAYS_INLINE inline const char* last_graph_by(const char* p,
   for (; e - p >= V::size; e -= V::size) {
     if (const std::uint32_t graphs = V::graphs(e - V::size)) {
       V::leave();
-      return e - V::size + rececho_top_bit(graphs);
+      return e - V::size + bits::top_bit(graphs);
     }
   }
   V::leave();

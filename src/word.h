@@ -22,10 +22,10 @@ constexpr u64 low7 = ones * 0x7f;
 inline u64 load(const char* p) {
   u64 w;
   std::memcpy(&w, p, sizeof w);
-  return rececho_little_endian(w);
+  return bits::little_endian(w);
 }
 inline void store(char* p, u64 w) {
-  w = rececho_little_endian(w);
+  w = bits::little_endian(w);
   std::memcpy(p, &w, sizeof w);
 }
 // Bytes b with lo < b < hi, for hi <= 128: the "hasbetween" test of Sean
@@ -57,7 +57,7 @@ constexpr u64 spaces(u64 w) {
 constexpr u64 digits(u64 w) { return between<'0' - 1, '9' + 1>(w); }
 
 // The index of the first byte flagged in m, which must not be 0.
-inline int first(u64 m) { return rececho_low_bit(m) >> 3; }
+inline int first(u64 m) { return bits::low_bit(m) >> 3; }
 
 namespace check {
 // Each byte in every lane, beside its neighbours in value, classed as the

@@ -264,14 +264,14 @@ RECECHO_ALWAYS_INLINE inline bool place_number(const char* p,
     const std::uint32_t first = lead + (lead & m.sign);
     const std::uint32_t stop = (m.digit + first) & ~m.digit;
     if (stop > V::all) return false;
-    n.end = static_cast<unsigned>(rececho_low_bit(stop));
-    n.len = n.end - static_cast<unsigned>(rececho_low_bit(first));
+    n.end = static_cast<unsigned>(bits::low_bit(stop));
+    n.len = n.end - static_cast<unsigned>(bits::low_bit(first));
     n.negative = (lead & m.minus) != 0;
     n.plus = (lead & m.sign & ~m.minus) != 0;
   } else {
     // Short of registers, a 32-bit machine does better reading the byte
     // after the character than keeping masks of signs.
-    const auto num = static_cast<unsigned>(rececho_low_bit(after));
+    const auto num = static_cast<unsigned>(bits::low_bit(after));
     const auto lead = static_cast<unsigned char>(p[num]);
     n.negative = lead == '-';
     n.plus = lead == '+';
@@ -279,7 +279,7 @@ RECECHO_ALWAYS_INLINE inline bool place_number(const char* p,
     // Bits of the bytes from the first digit on that end the digits.
     const std::uint32_t stops = (~m.digit & V::all) >> (num + sign);
     if (stops == 0) return false;
-    n.len = static_cast<unsigned>(rececho_low_bit(stops));
+    n.len = static_cast<unsigned>(bits::low_bit(stops));
     n.end = num + sign + n.len;
   }
   return true;
@@ -318,10 +318,10 @@ RECECHO_ALWAYS_INLINE inline bool in_window(const char* p, const char* e,
   const std::uint32_t graphs = ~m.space & V::all;
   const std::uint32_t after = graphs & (graphs - 1);
   if (after == 0) {  // no byte after the character
-    at = graphs == 0 ? 0 : static_cast<unsigned>(rececho_low_bit(graphs));
+    at = graphs == 0 ? 0 : static_cast<unsigned>(bits::low_bit(graphs));
     return false;
   }
-  at = static_cast<unsigned>(rececho_low_bit(graphs));
+  at = static_cast<unsigned>(bits::low_bit(graphs));
   number_place n;
   if (!place_number<V>(p, m, after, n)) return false;
   end = nullptr;
@@ -439,10 +439,10 @@ struct ssse3_lines {
     // The good record's path laid out straight: the compiler's guess at
     // these two branches otherwise turns with unrelated changes.
     if (RECECHO_UNLIKELY(after == 0)) {  // no byte after the character
-      at = graphs == 0 ? 0 : static_cast<unsigned>(rececho_low_bit(graphs));
+      at = graphs == 0 ? 0 : static_cast<unsigned>(bits::low_bit(graphs));
       return false;
     }
-    at = static_cast<unsigned>(rececho_low_bit(graphs));
+    at = static_cast<unsigned>(bits::low_bit(graphs));
     number_place n;
     if (!place_number<ssse3>(p, m, after, n)) return false;
     end = nullptr;

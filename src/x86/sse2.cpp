@@ -121,7 +121,7 @@ char* find_cr_or_ctrl_z_sse2(char* s, const char* end) {
   while (end - s >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const unsigned found = crs_and_ctrl_zs_in(v);
-    if (found != 0) return s + rececho_low_bit(found);
+    if (found != 0) return s + bits::low_bit(found);
     s += 16;
   }
   return crlf_translation_steps::find_cr_or_ctrl_z_portable(s, end);
@@ -138,7 +138,7 @@ moved_text move_plain_sse2(char* s, char* q, const char* end) {
       q += 16;
       continue;
     }
-    const int k = rececho_low_bit(found);
+    const int k = bits::low_bit(found);
     if (s - q >= 16) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v);
     } else {  // they would reach the CR or Ctrl-Z, or what follows it
@@ -163,7 +163,7 @@ text_copy copy_lines_sse2(const char* s, const char* end, char* q) {
       q += 16;
       continue;
     }
-    const int k = rececho_low_bit(found);
+    const int k = bits::low_bit(found);
     q[k] = '\r';
     q[k + 1] = '\n';
     s += k + 1;
