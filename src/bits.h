@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "attributes.h"
+
 // Bit operations and byte order: the compiler's builtins where it has
 // them, portable loops elsewhere.
 namespace bits {
@@ -29,8 +31,11 @@ inline int top_bit64(std::uint64_t x) {
 #endif
 }
 
-// The index of the lowest set bit of x, which must not be 0.
-inline int low_bit(std::uint32_t x) {
+// The index of the lowest set bit of x, which must not be 0. Forced
+// inline: code built for an instruction set would otherwise take it in
+// late, its branches guessed as around a call (the 32-bit SSSE3 loop then
+// kept the record's start on the stack).
+RECECHO_ALWAYS_INLINE inline int low_bit(std::uint32_t x) {
 #if defined(__GNUC__)
   return __builtin_ctz(x);
 #else
