@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program's implementations chosen by the processor (avx2, ssse3, sse2
-# and portable, one set of kernels each, chosen in src/kernels.h) give the same
+# and portable, one set of kernels each, chosen in src/kernels.cpp) give the same
 # bytes where each really runs. Builds rececho as shipped (Release, link-time optimization), static,
 # for 32-bit x86 and x86-64 (build/cpu-x86, build/cpu-x86-64), and runs each
 # on generated workloads, malformed inputs and records at refill boundaries

@@ -78,9 +78,9 @@ CONDITIONS = {
     "Linux, without `man` and `mandoc`": lambda b: b.linux and not b.man and not b.mandoc,
     "Linux, without `strace`, where it cannot trace, or under the sanitizers":
         lambda b: b.linux and (not b.strace or b.sanitizers),
-    "Linux, a build without the optimizer (`debug`, `asan`, `libcxx`, `coverage`)":
+    "Linux, a build without the optimizer (`debug`, `asan`, `libcxx`, `coverage`, `linux-i686-asan`)":
         lambda b: b.linux and not b.optimized,
-    "A build with its assertions compiled out (`default` and `windows-i686`)":
+    "A build with its assertions compiled out (`default` and `linux-i686` and `windows-i686`)":
         lambda b: not b.asserting,
     "A processor without SSSE3": lambda b: not b.ssse3,
     "A processor without AVX2 or the BMI sets": lambda b: not b.avx2,
@@ -144,7 +144,18 @@ def main():
     build = Build(args.build)
     ran, skipped = results(args.build)
     problems, expected = [], set()
-    for where, names in table(args.doc):
+    rows = table(args.doc)
+    # A processor row is checked only where the processor lacks the set:
+    # every test of an implementation must be in its row on every host.
+    listed = {}
+    for where, names in rows:
+        listed.setdefault(where, set()).update(names)
+    for suffix, where in (("/ssse3", "A processor without SSSE3"),
+                          ("/avx2", "A processor without AVX2 or the BMI sets")):
+        for name in sorted(n for n in ran if n.endswith(suffix)):
+            if name not in listed.get(where, set()):
+                problems.append("%s: not in the table's row %r" % (name, where))
+    for where, names in rows:
         if where not in CONDITIONS:
             problems.append("the table's row %r: no condition known for it" % where)
             continue

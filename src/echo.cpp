@@ -10,8 +10,8 @@ std::int32_t II;
 namespace {
 
 // The loop is the program's hot path: with link-time optimization, the
-// record operators from their own files are inlined into it, and so is
-// the record scan built for the same instruction set.
+// record operators from their own files are inlined into it; it calls the
+// scan chosen for the run.
 RECECHO_FLATTEN outcome echo_portable(std::istream& in, input_buffer& buf,
                                       std::ostream& out, cls& ss) {
   return echo_records<portable_lines>(in, buf, out, ss);
@@ -29,8 +29,8 @@ RECECHO_KEPT_APART RECECHO_FLATTEN outcome echo_portable_entry(
 }
 
 outcome echo(std::istream& in, input_buffer& buf, std::ostream& out, cls& ss) {
-  // Called by name, not through the table: with link-time optimization the
-  // loop is then built for the streams the program passes.
+  // Called by name, not through the chosen set's pointer: with link-time
+  // optimization the loop is then built for the streams the program passes.
 #if RECECHO_X86_VECTORS
   if (chosen_kernels().echo == x86::echo_ssse3_entry) {
     return x86::echo_ssse3(in, buf, out, ss);

@@ -20,7 +20,7 @@ inline std::int64_t count_lines_portable(const char* p, const char* e) {
   constexpr chunk even = ~chunk{0} / 0xffff * 0xff;  // 0x00ff00ff...
   std::int64_t n = 0;
   while (e - p >= size) {
-    // Each byte lane gets 1 where the byte is '\n', for up to 255 words.
+    // Each byte lane gets 1 where the byte is '\n', for up to 255 chunks.
     chunk lanes = 0;
     for (int k = 0; k < 255 && e - p >= size; ++k, p += size) {
       chunk w;

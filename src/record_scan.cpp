@@ -79,7 +79,7 @@ const char* scan_record_portable(const char* p, const char* e, signed char& c,
 
 namespace {
 
-// The scan chosen for the run, through the table's pointer: out of the way
+// The scan chosen for the run, through its kernel set's pointer: out of the way
 // of a caller that takes the scan for SSSE3 inline, whose registers on a
 // 32-bit machine would otherwise be laid out for the call.
 RECECHO_NOINLINE RECECHO_REGISTER_ARGS const char* scan_chosen(
