@@ -4,8 +4,8 @@ once, in an order of its own, so that a change in the machine's speed
 while the bench runs (a shared host) hits every program and workload
 alike, and the ratios of their medians hold.
 
-Usage: interleave.py SPEC ROUNDS OUT
-SPEC is a file of runs, one a line: NAME<TAB>INPUT<TAB>OUTPUT<TAB>ARG...
+Usage: interleave.py RUNS ROUNDS OUT
+RUNS is a file of runs, one a line: NAME<TAB>INPUT<TAB>OUTPUT<TAB>ARG...
 (tab-separated), each run as ARG... <INPUT >OUTPUT. OUT gets, in JSON,
 {NAME: [seconds of round 1, round 2, ...]}. Says each round on standard
 error as it goes.
@@ -19,9 +19,9 @@ import time
 
 
 def main():
-    spec, rounds, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    runs_file, rounds, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     runs = []
-    with open(spec, encoding="utf-8") as f:
+    with open(runs_file, encoding="utf-8") as f:
         for line in f:
             name, given, taken, *argv = line.rstrip("\n").split("\t")
             runs.append((name, given, taken, argv))
