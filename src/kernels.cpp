@@ -70,7 +70,7 @@ extern const kernels portable_kernels = {
 
 const kernels& choose_kernels(unsigned have) {
   for (const kernels* set : kernel_sets) {
-    if ((set->needs & ~have) == 0) return *set;
+    if (holds(have, set->needs)) return *set;
   }
   return portable_kernels;
 }

@@ -55,9 +55,7 @@ const kernels& choose_kernels(unsigned have);
 // The set chosen for this processor, on the first call.
 const kernels& chosen_kernels();
 
-inline bool runs_here(const kernels& set) {
-  return (set.needs & ~processor_features()) == 0;
-}
+inline bool runs_here(const kernels& set) { return runs_here(set.needs); }
 
 // A routine of the chosen set, called through a pointer of its own. The
 // pointer starts as a function that asks for the chosen set, keeps its

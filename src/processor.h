@@ -52,4 +52,12 @@ inline unsigned processor_features() {
 #endif
 }
 
+// Whether the features have hold every one that needs asks for.
+constexpr bool holds(unsigned have, unsigned needs) {
+  return (needs & ~have) == 0;
+}
+inline bool runs_here(unsigned needs) {
+  return holds(processor_features(), needs);
+}
+
 #endif

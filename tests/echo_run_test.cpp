@@ -363,7 +363,7 @@ class RunLines : public testing::TestWithParam<run_lines> {};
 
 TEST_P(RunLines, WriteTheLineOfEveryGoodRecordWithinTheirRoom) {
   const run_lines& lines = GetParam();
-  if ((lines.needs & ~processor_features()) != 0) {
+  if (!runs_here(lines.needs)) {
     GTEST_SKIP() << "the processor lacks " << lines.name;
   }
   const char* const numbers[] = {"0",           "7",

@@ -39,7 +39,7 @@ constexpr implementation_table<Function> table_of(
 
 template <class Function>
 bool runs_here(const implementation<Function>& impl) {
-  return (impl.needs & ~processor_features()) == 0;
+  return runs_here(impl.needs);
 }
 
 // Each distinct routine the sets hold at routine, the best first, named by
